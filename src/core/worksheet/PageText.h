@@ -1,0 +1,42 @@
+#pragma once
+// The page text form: a worksheet page as UTF-8 text, one line per page row and one
+// character per cell, followed by optional sections (cell attributes, roots, settings,
+// program pages). docs/page-text-form.md describes it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "worksheet/Edit.h"
+
+namespace quorbel {
+
+struct TTextPage {
+    std::string Name;
+    std::string Kind; // "program" for now; later issues add more kinds
+    std::string Text;
+    friend bool operator==(const TTextPage&, const TTextPage&) = default;
+};
+
+// Everything a page text file holds besides the cells.
+struct TPageExtras {
+    std::vector<std::pair<std::string, std::string>> Settings; // key, value, in file order
+    std::vector<TTextPage> Pages;
+    friend bool operator==(const TPageExtras&, const TPageExtras&) = default;
+};
+
+struct TPageTextError {
+    int Line = 0;   // 1-based
+    int Column = 0; // 1-based, in characters
+    std::string Message;
+};
+
+// Reads text into page (after Reset). On failure the page is left reset-empty and error
+// says where and why; a file never half-loads.
+bool ReadPageText(std::string_view text, TEditText& page, TPageExtras* extras,
+                  TPageTextError* error);
+
+// Writes the used part of the page, then the sections that are not empty.
+std::string WritePageText(const TEditText& page, const TPageExtras* extras = nullptr);
+
+} // namespace quorbel
