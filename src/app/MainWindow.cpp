@@ -41,7 +41,9 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow() = default;
 
-QString TMainWindow::StatusText() const { return status_->text(); }
+QString TMainWindow::StatusText() const {
+    return status_->text();
+}
 
 void TMainWindow::SetStatus(const QString& text, bool error) {
     QPalette pal = status_->palette();

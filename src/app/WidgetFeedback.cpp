@@ -5,7 +5,9 @@
 
 namespace quorbel {
 
-void TWidgetFeedback::Beep() { QApplication::beep(); }
+void TWidgetFeedback::Beep() {
+    QApplication::beep();
+}
 
 void TWidgetFeedback::Message(const std::string& text) {
     QMessageBox::information(parent_, QStringLiteral("Quorbel"), QString::fromStdString(text));

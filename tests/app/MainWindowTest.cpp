@@ -65,8 +65,7 @@ TEST(MainWindow, ABadFileLeavesThePageAsItWas) {
     ASSERT_TRUE(window.OpenPageText(WriteFile(dir, "good.txt", "x=1\n")));
     EXPECT_FALSE(window.OpenPageText(WriteFile(dir, "bad.txt", "y=2\n@@ no-such-section\n")));
     EXPECT_EQ(window.Page().Cell(0, 0).Ch, 'x');
-    EXPECT_TRUE(window.StatusText().startsWith("bad.txt(2,"))
-        << window.StatusText().toStdString();
+    EXPECT_TRUE(window.StatusText().startsWith("bad.txt(2,")) << window.StatusText().toStdString();
     EXPECT_FALSE(window.OpenPageText(dir.filePath("missing.txt")));
     EXPECT_EQ(window.Page().Cell(0, 0).Ch, 'x');
 }

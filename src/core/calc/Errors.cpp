@@ -35,7 +35,8 @@ constexpr TErrorEntry ErrorTable[] = {
     {117, "Root symbol not allowed in first row"},
     {118, "Circular reference to variable"},
     {119, "Open bracket expected"},
-    {120, "No result! use format: X=5+3= ! or switch to single mode with < = > button on the tool bar"},
+    {120,
+     "No result! use format: X=5+3= ! or switch to single mode with < = > button on the tool bar"},
     {121, "Fraction not allowed here"},
     {122, "Syntax error in integral"},
     {123, "a=b in integral not allowed"},
@@ -276,9 +277,13 @@ void TErrors::SetError(uint16_t code, int col, int row) {
     StoreLocked(code, col, row, false);
 }
 
-void TErrors::SetErrorCode(uint16_t code) { SetError(code, -1, -1); }
+void TErrors::SetErrorCode(uint16_t code) {
+    SetError(code, -1, -1);
+}
 
-void TErrors::SetErrorColumn(uint16_t code, int col) { SetError(code, col, -1); }
+void TErrors::SetErrorColumn(uint16_t code, int col) {
+    SetError(code, col, -1);
+}
 
 uint16_t TErrors::SetErrorKeepPosition(uint16_t code) {
     std::lock_guard lock(mutex_);
@@ -292,7 +297,9 @@ void TErrors::SetErrorText(const std::string& text, int col, int row) {
     StoreLocked(ErrFreeText, col, row, false);
 }
 
-void TErrors::SetErrorTextCode(const std::string& text) { SetErrorText(text, -1, -1); }
+void TErrors::SetErrorTextCode(const std::string& text) {
+    SetErrorText(text, -1, -1);
+}
 
 void TErrors::SetErrorTextKeep(const std::string& text) {
     std::lock_guard lock(mutex_);
@@ -399,7 +406,9 @@ TError TErrors::Pending() const {
     return pending_;
 }
 
-static int OnPage(int v) { return v >= 0 && v <= PageCols - 1 ? v : 0; }
+static int OnPage(int v) {
+    return v >= 0 && v <= PageCols - 1 ? v : 0;
+}
 
 std::string TErrors::ErrorReport() {
     MarkerCountdown = 11;
@@ -456,10 +465,16 @@ TErrorMarker TErrors::MarkError(IBlockLocator* locator) {
     return m;
 }
 
-TErrors& Errors() { return *currentErrors; }
+TErrors& Errors() {
+    return *currentErrors;
+}
 
-TErrorsScope::TErrorsScope() : previous_(currentErrors) { currentErrors = &own_; }
+TErrorsScope::TErrorsScope() : previous_(currentErrors) {
+    currentErrors = &own_;
+}
 
-TErrorsScope::~TErrorsScope() { currentErrors = previous_; }
+TErrorsScope::~TErrorsScope() {
+    currentErrors = previous_;
+}
 
 } // namespace quorbel

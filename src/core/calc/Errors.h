@@ -59,8 +59,8 @@ struct TError {
 // What the window draws over the page for a worksheet error.
 struct TErrorMarker {
     bool Visible = false;
-    TRect Block;        // the red frame: the cells of the formula block
-    int Col = 0;        // the blue frame starts at this cell...
+    TRect Block; // the red frame: the cells of the formula block
+    int Col = 0; // the blue frame starts at this cell...
     int Row = 0;
     int LetterCount = 1; // ...and is this many cells wide
 };
@@ -131,15 +131,35 @@ private:
 };
 
 // Shorthands on the current record, for code that records errors deep inside a calculation.
-inline void SetError(uint16_t code, int col, int row) { Errors().SetError(code, col, row); }
-inline void SetErrorCode(uint16_t code) { Errors().SetErrorCode(code); }
-inline void SetErrorColumn(uint16_t code, int col) { Errors().SetErrorColumn(code, col); }
-inline uint16_t SetErrorKeepPosition(uint16_t code) { return Errors().SetErrorKeepPosition(code); }
-inline void SetErrorText(const std::string& t, int col, int row) { Errors().SetErrorText(t, col, row); }
-inline void SetErrorTextCode(const std::string& t) { Errors().SetErrorTextCode(t); }
-inline void SetErrorTextKeep(const std::string& t) { Errors().SetErrorTextKeep(t); }
-inline bool ErrorPending() { return Errors().ErrorPending(); }
-inline bool SetErrorPosition(int col, int row) { return Errors().SetErrorPosition(col, row); }
-inline void ClearErrorAll() { Errors().ClearErrorAll(); }
+inline void SetError(uint16_t code, int col, int row) {
+    Errors().SetError(code, col, row);
+}
+inline void SetErrorCode(uint16_t code) {
+    Errors().SetErrorCode(code);
+}
+inline void SetErrorColumn(uint16_t code, int col) {
+    Errors().SetErrorColumn(code, col);
+}
+inline uint16_t SetErrorKeepPosition(uint16_t code) {
+    return Errors().SetErrorKeepPosition(code);
+}
+inline void SetErrorText(const std::string& t, int col, int row) {
+    Errors().SetErrorText(t, col, row);
+}
+inline void SetErrorTextCode(const std::string& t) {
+    Errors().SetErrorTextCode(t);
+}
+inline void SetErrorTextKeep(const std::string& t) {
+    Errors().SetErrorTextKeep(t);
+}
+inline bool ErrorPending() {
+    return Errors().ErrorPending();
+}
+inline bool SetErrorPosition(int col, int row) {
+    return Errors().SetErrorPosition(col, row);
+}
+inline void ClearErrorAll() {
+    Errors().ClearErrorAll();
+}
 
 } // namespace quorbel

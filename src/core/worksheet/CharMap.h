@@ -12,7 +12,18 @@ char32_t CellToUnicode(uint8_t ch, bool symbolFont);
 
 // The cell byte and font for a Unicode character; false when no cell byte stands for it.
 // Windows-1252 is preferred; Symbol-font look-alikes (Greek, the root sign, bar and tall
-// sign pieces, infinity, ...) come back with symbolFont = true.
+// sign pieces, infinity, ...) come back with symbolFont = true. The one exception is U+0192
+// "ƒ", which on a page is the function-definition sign (Symbol 0xA6), not Windows-1252 0x83.
 bool UnicodeToCell(char32_t u, uint8_t& ch, bool& symbolFont);
+
+// The cell byte of one font for a Unicode character; false when that font has none.
+bool UnicodeToFontCell(char32_t u, bool symbolFont, uint8_t& ch);
+
+// The Unicode superscript (or subscript) form of a Windows-1252 character, 0 when there is
+// none: "2" raised is U+00B2, "n" raised U+207F, "1" lowered U+2081.
+char32_t ScriptForm(uint8_t ch, bool superscript);
+
+// The character and the direction of a superscript or subscript form; false for any other.
+bool FromScriptForm(char32_t u, uint8_t& ch, bool& superscript);
 
 } // namespace quorbel

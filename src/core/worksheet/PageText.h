@@ -39,4 +39,8 @@ bool ReadPageText(std::string_view text, TEditText& page, TPageExtras* extras,
 // Writes the used part of the page, then the sections that are not empty.
 std::string WritePageText(const TEditText& page, const TPageExtras* extras = nullptr);
 
+// The readable dump of a region: the page text of the cells inside the region, spelled as in
+// the whole page's text (rows and columns keep their page numbers; cells outside are blank).
+std::string DumpPageRegion(const TEditText& page, const TRect& region);
+
 } // namespace quorbel

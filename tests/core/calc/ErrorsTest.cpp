@@ -101,8 +101,8 @@ TEST_F(ErrorsTest, WorksheetReportPlacesTheCursor) {
         int col, row, cursorCol, cursorRow;
         bool marker;
     } cases[] = {
-        {5, 7, 5, 7, true},     {-1, -1, 0, 0, false}, {0, 0, 0, 0, false},
-        {300, 2, 0, 2, true},   {0, 3, 0, 3, true},    {255, 255, 255, 255, true},
+        {5, 7, 5, 7, true},   {-1, -1, 0, 0, false}, {0, 0, 0, 0, false},
+        {300, 2, 0, 2, true}, {0, 3, 0, 3, true},    {255, 255, 255, 255, true},
     };
     for (const Case& c : cases) {
         errors.ClearErrorAll();
@@ -174,7 +174,8 @@ public:
 
 TEST_F(ErrorsTest, MarkerSpansTheBlockAndTheWordAtTheError) {
     const char* row = "ab1cd";
-    for (int i = 0; row[i]; ++i) page->Cell(4 + i, 4).Ch = uint8_t(row[i]);
+    for (int i = 0; row[i]; ++i)
+        page->Cell(4 + i, 4).Ch = uint8_t(row[i]);
     errors.SetErrorGrid(page.get());
     errors.SetError(102, 4, 4);
     OneBlock locator;
@@ -191,7 +192,8 @@ TEST_F(ErrorsTest, MarkerSpansTheBlockAndTheWordAtTheError) {
 
 TEST_F(ErrorsTest, FirstErrorWinsAcrossThreads) {
     std::thread other([&] {
-        for (int i = 0; i < 1000; ++i) errors.SetError(102, 1, 1);
+        for (int i = 0; i < 1000; ++i)
+            errors.SetError(102, 1, 1);
     });
     for (int i = 0; i < 1000; ++i) {
         if (errors.ErrorPending()) {
