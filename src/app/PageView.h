@@ -2,8 +2,13 @@
 // The page grid: 256 x 256 cells, drawn cell by cell from the worksheet planes.
 
 #include <QAbstractScrollArea>
-#include <QFont>
 
+#include <utility>
+#include <vector>
+
+#include "app/PageDraw.h"
+#include "calc/Errors.h"
+#include "charts/Plotter.h"
 #include "worksheet/Edit.h"
 
 namespace quorbel {
@@ -13,11 +18,42 @@ class TPageView : public QAbstractScrollArea {
 public:
     TPageView(TEditText& page, QWidget* parent = nullptr);
 
-    int CellWidth() const { return cellWidth_; }
-    int CellHeight() const { return cellHeight_; }
-    QRect CellRect(int col, int row) const; // in viewport coordinates
+    // Distance from one cell to the next, grid line included.
+    int CellWidth() const { return grid_.PitchX(); }
+    int CellHeight() const { return grid_.PitchY(); }
+    QRect CellRect(int col, int row) const; // in viewport coordinates, without the grid line
+    // Where the cells lie in the viewport now.
+    TGridGeometry Geometry() const;
     void RepaintCells(int left, int top, int right, int bottom);
     void PageChanged(); // the whole page was replaced
+
+    // The page font size in points, clamped to FontSizeMin..FontSizeMax; returns the size
+    // taken. Cells follow: |font height| / 1.6 wide, |font height| high.
+    int SetFontSize(int size);
+    int FontSize() const { return size_; }
+    // Grid lines take one pixel of each cell, so a cell keeps its outer size.
+    void SetGridLines(bool on);
+    bool GridLines() const { return grid_.GridLines; }
+    // While a page is printed the view's own repaints draw no cells.
+    void SetPrinting(bool on);
+    void SetDiagnostics(bool rootMasks, bool barFlags);
+
+    // The red frame of a worksheet error, shown until HideErrorMarker or a new page.
+    void ShowErrorMarker(const TErrorMarker& marker);
+    void HideErrorMarker();
+    const TErrorMarker& ErrorMarker() const { return marker_; }
+
+    // The reading order of the page as the router linked it, shown until the page changes,
+    // the cursor moves or HideReadingPath.
+    void ShowReadingPath(std::vector<std::pair<int, int>> cells);
+    void HideReadingPath();
+    bool ReadingPathShown() const { return !readingPath_.empty(); }
+
+    // One tick of the main window's 10 ms timer: the delayed repaint and the error marker.
+    void TimerTick();
+    // The Refresh panel: forget a pending delayed repaint.
+    void ClearDelayedRefresh() { refresh_ = {}; }
+    const TDelayedRefresh& DelayedRefresh() const { return refresh_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,11 +64,19 @@ protected:
 private:
     void UpdateScrollBars();
     void EnsureCursorVisible();
-    void DrawCell(QPainter& p, int col, int row, const QRect& r);
+    void DrawGridLines(QPainter& p, const TGridGeometry& g, int firstCol, int lastCol, int firstRow,
+                       int lastRow);
+    void UpdateMarker();
 
     TEditText& page_;
-    QFont font_, smallFont_, boldFont_;
-    int cellWidth_ = 12, cellHeight_ = 20;
+    int size_ = 16;
+    TGridGeometry grid_; // origin (0, 0): page coordinates
+    bool printing_ = false;
+    bool showRootMasks_ = false, showBarFlags_ = false;
+    TQBPlotter plotter_{nullptr};
+    TDelayedRefresh refresh_;
+    TErrorMarker marker_;
+    std::vector<std::pair<int, int>> readingPath_;
 };
 
 } // namespace quorbel

@@ -41,8 +41,8 @@ constexpr uint32_t Member = 0x800000; // token stream only: first cell of a name
 namespace XB {
 constexpr int SymbolFont = 0, FractionBar = 1, Superscript = 8, Subscript = 9, EscShown = 10,
               BarBelow = 11, BarAbove = 12, TallMiddle = 13, TallEnd = 14, EscWord = 15,
-              BarEnd = 16, Generated = 18, BlockStart = 19, FromText = 20, Remark = 21,
-              Result = 22, Member = 23;
+              BarEnd = 16, Generated = 18, BlockStart = 19, FromText = 20, Remark = 21, Result = 22,
+              Member = 23;
 }
 
 constexpr uint8_t BarChar = 0xBE;  // fraction-bar cell character (Symbol font)
