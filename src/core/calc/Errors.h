@@ -34,14 +34,6 @@ public:
     virtual void Repaint() = 0;
 };
 
-// Finds the rectangle of the formula block that holds a cell. Until the router answers,
-// the block is the cell itself.
-class IBlockLocator {
-public:
-    virtual ~IBlockLocator() = default;
-    virtual bool BlockRect(int col, int row, TRect& rect) = 0;
-};
-
 struct TError {
     uint16_t Code = 0;
     uint16_t SecondCode = 0;

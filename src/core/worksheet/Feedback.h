@@ -13,6 +13,8 @@ public:
     virtual void Message(const std::string& text) = 0;
     // Cells in the rectangle changed and must be repainted (inclusive bounds).
     virtual void CellsChanged(int left, int top, int right, int bottom) = 0;
+    // A passing note for the status line ("Insert blocked : Line to long").
+    virtual void Status(const std::string& text) { (void)text; }
 };
 
 // Says nothing; used where nobody listens.

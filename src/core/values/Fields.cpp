@@ -1,0 +1,186 @@
+#include "values/Fields.h"
+
+#include <algorithm>
+
+#include "calc/Errors.h"
+#include "values/Simple.h"
+#include "worksheet/State.h"
+
+namespace quorbel {
+
+namespace {
+
+bool MultiDimensional(const TNumber& v) {
+    return v.Has(nkField) && v.Count() > 0 && v.Items[0] && v.Items[0]->Has(nkField);
+}
+
+int RowLength(const TNumber& v) {
+    const TNumber* first = v.Element(0);
+    return first ? first->Count() : 0;
+}
+
+// Element loops stop at a pending error and at the cancel button.
+bool MayContinue() {
+    if (ErrorPending()) return false;
+    if (!ProgramState().BreakRequested.load(std::memory_order_relaxed)) return true;
+    SetErrorKeepPosition(ErrUserBreak);
+    return false;
+}
+
+bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOperation op);
+
+// out[i] := a[i] op b[i] (or a op b[i], a[i] op b when one side is not taken apart).
+template <class Left, class Right>
+bool CombineEach(TNumber& out, int n, Left left, Right right, int code, TPairOperation op) {
+    out.SetLength(n);
+    for (int i = 0; i < n; ++i) {
+        if (!MayContinue()) return false;
+        const TNumber* x = left(i);
+        const TNumber* y = right(i);
+        if (!x || !y) {
+            SetErrorKeepPosition(ErrIncompatibleOperand);
+            return false;
+        }
+        if (!Combine(*out.Items[static_cast<size_t>(i)], *x, *y, code, op)) return false;
+    }
+    return true;
+}
+
+bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOperation op) {
+    bool fieldA = a.Has(nkField), fieldB = b.Has(nkField);
+    if (!fieldA && !fieldB) return op(out, a, b, code);
+    if ((fieldA && b.Has(nkText)) || (fieldB && a.Has(nkText))) {
+        SetErrorKeepPosition(ErrFieldToText);
+        return false;
+    }
+    auto elementOf = [](const TNumber& f) { return [&f](int i) { return f.Element(i); }; };
+    auto whole = [](const TNumber& v) { return [&v](int) { return &v; }; };
+    if (fieldA && fieldB && !ValueState().TableMode) {
+        if ((MultiDimensional(a) || MultiDimensional(b)) && RowLength(a) != RowLength(b)) {
+            SetErrorKeepPosition(ErrIncompatibleArrays);
+            return false;
+        }
+        // Rows or elements beyond the shorter operand have no partner.
+        return CombineEach(out, std::min(a.Count(), b.Count()), elementOf(a), elementOf(b), code,
+                           op);
+    }
+    if (fieldA) {
+        if (MultiDimensional(a))
+            return CombineEach(out, a.Count(), elementOf(a), whole(b), code, op);
+        if (fieldB && MultiDimensional(b))
+            return CombineEach(out, b.Count(), whole(a), elementOf(b), code, op);
+        if (fieldB) {
+            // A table: row i holds a[i] combined with every element of b.
+            out.SetLength(a.Count());
+            for (int i = 0; i < a.Count(); ++i) {
+                if (!MayContinue()) return false;
+                const TNumber* row = a.Element(i);
+                if (!row) {
+                    SetErrorKeepPosition(ErrIncompatibleOperand);
+                    return false;
+                }
+                if (!CombineEach(*out.Items[static_cast<size_t>(i)], b.Count(), whole(*row),
+                                 elementOf(b), code, op))
+                    return false;
+            }
+            return true;
+        }
+        return CombineEach(out, a.Count(), elementOf(a), whole(b), code, op);
+    }
+    return CombineEach(out, b.Count(), whole(a), elementOf(b), code, op);
+}
+
+bool MapShape(TNumber& out, const TNumber& field, int function, TElementFunction fn) {
+    out.SetLength(field.Count());
+    for (int i = 0; i < field.Count(); ++i) {
+        if (!MayContinue()) return false;
+        const TNumber* item = field.Element(i);
+        if (!item) {
+            SetErrorKeepPosition(ErrIncompatibleOperand);
+            return false;
+        }
+        TNumber& target = *out.Items[static_cast<size_t>(i)];
+        bool ok = item->Has(nkField) ? MapShape(target, *item, function, fn)
+                                     : fn(target, *item, function);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SpreadPair(TNumber& result, const TNumber& a, const TNumber& b, int code, TPairOperation op) {
+    if (ErrorPending()) return false;
+    try {
+        TSimple out;
+        bool ok = Combine(out, a, b, code, op);
+        // A failed operation leaves what it had built; with nothing built, the old result.
+        if (ok || out.Kind != 0) result.MoveFrom(out);
+        return ok;
+    } catch (const std::exception& e) {
+        SetRuntimeError(e);
+        return false;
+    }
+}
+
+bool SpreadFunction(TNumber& result, const TNumber& field, int function, TElementFunction fn) {
+    if (ErrorPending()) return false;
+    try {
+        TSimple out;
+        bool ok = MapShape(out, field, function, fn);
+        // A failed operation leaves what it had built; with nothing built, the old result.
+        if (ok || out.Kind != 0) result.MoveFrom(out);
+        return ok;
+    } catch (const std::exception& e) {
+        SetRuntimeError(e);
+        return false;
+    }
+}
+
+bool IsFieldFunction(int function) {
+    switch (function) {
+    case fnSum:
+    case fnProd:
+    case fnCount:
+    case fnMin:
+    case fnMax:
+    case fnMean:
+    case fnMedian:
+    case fnLquart:
+    case fnUquart:
+    case fnQran:
+    case fnVari:
+    case fnStdev:
+    case fnSvari:
+    case fnSstdev:
+    case fnSort:
+    case fnDsort:
+    case fnCusum:
+    case fnDiff:
+    case fnAver:
+    case fnAddon:
+    case fnTrans:
+    case fnDet:
+    case fnInvx:
+    case fnAddin:
+    case fnAddto:
+    case fnFill:
+    case fnMulin:
+    case fnMulto:
+    case fnMulad:
+    case fnPatt:
+    case fnAppend:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ApplyFieldFunction(TNumber&, const TNumber&, int) {
+    // Statistics, sorting, sequences and matrices are not built yet; a missing result must
+    // not pass for a success.
+    SetErrorKeepPosition(ErrIncompatibleOperand);
+    return false;
+}
+
+} // namespace quorbel
