@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/PageView.h"
 
@@ -35,6 +36,11 @@ TMainWindow::TMainWindow(QWidget* parent)
     status_->setAutoFillBackground(true);
     statusBar()->addWidget(status_, 1);
     SetStatus(QStringLiteral("  ready"), false);
+    // The 10 ms tick keeps the error marker on screen while its countdown runs.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, view_, &TPageView::TimerTick);
+    timer->start(10);
+
     resize(1000, 700);
     view_->setFocus();
 }

@@ -11,14 +11,6 @@
 namespace quorbel {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 QString WriteFile(QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     QString path = dir.filePath(name);
     QFile f(path);
@@ -37,7 +29,6 @@ int InkInCell(const QImage& image, const QRect& cell) {
 }
 
 TEST(MainWindow, OpensTitledAndDrawsThePage) {
-    App();
     TMainWindow window;
     EXPECT_EQ(window.windowTitle(), "Quorbel");
     QTemporaryDir dir;
@@ -59,7 +50,6 @@ TEST(MainWindow, OpensTitledAndDrawsThePage) {
 }
 
 TEST(MainWindow, ABadFileLeavesThePageAsItWas) {
-    App();
     TMainWindow window;
     QTemporaryDir dir;
     ASSERT_TRUE(window.OpenPageText(WriteFile(dir, "good.txt", "x=1\n")));
