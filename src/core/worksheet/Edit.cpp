@@ -92,10 +92,6 @@ bool TEditText::TestFlag(int col, int row, int bit) const {
     return (word >> bit) & 1;
 }
 
-void TEditText::KeepFractionAligned(int& col, int row) {
-    if (FractionKeeper != nullptr) FractionKeeper->KeepFractionAligned(*this, col, row);
-}
-
 bool TEditText::WriteChar(uint8_t ch, int col, int row, int* columnWritten) {
     if (!InPage(col, row)) {
         feedback_.Beep();

@@ -122,9 +122,9 @@ struct TRect {
 
 class TEditText;
 
-// Keeping a numerator or denominator over its bar while typing needs the formula blocks of the
-// page (inserting a cell moves a whole block), which the cell store does not know. The editing
-// operations that do know them plug in here; without them a character is written where asked.
+// Keeping a numerator or denominator over its bar while typing opens gaps in the formula
+// (InsertCell). A keeper installed here replaces that rule, for callers that must write exactly
+// where they ask.
 class IFractionKeeper {
 public:
     virtual ~IFractionKeeper() = default;
@@ -132,6 +132,45 @@ public:
     // the write one column to the right by changing col.
     virtual void KeepFractionAligned(TEditText& page, int& col, int row) = 0;
 };
+
+// Finds the rectangle of the formula block that holds a cell (the router answers; the
+// error marker and the editing operations that shift a whole formula ask).
+class IBlockLocator {
+public:
+    virtual ~IBlockLocator() = default;
+    virtual bool BlockRect(int col, int row, TRect& rect) = 0;
+};
+
+// Who must hear of an edit beyond the repaint: the sliders follow cells that moved, the undo
+// list takes a step.
+enum class TEditEvent : uint8_t {
+    CellsMoved, // a structural edit moved cells about
+    UndoStep,   // an edit that the undo list records as a step of its own
+};
+
+class IEditObserver {
+public:
+    virtual ~IEditObserver() = default;
+    virtual void PageEdited(TEditEvent event) = 0;
+};
+
+// The three pieces of a three-row sign, in Symbol-font bytes.
+struct TTallSign {
+    uint8_t Top, Middle, Bottom;
+};
+
+namespace TallSigns {
+constexpr TTallSign Integral{0xF3, 0xF4, 0xF5};
+constexpr TTallSign ParenLeft{0xE6, 0xE7, 0xE8};
+constexpr TTallSign ParenRight{0xF6, 0xF7, 0xF8};
+constexpr TTallSign BracketLeft{0xE9, 0xEA, 0xEB};
+constexpr TTallSign BracketRight{0xF9, 0xFA, 0xFB};
+constexpr TTallSign BraceLeft{0xEC, 0xED, 0xEE};
+constexpr TTallSign BraceRight{0xFC, 0xFD, 0xFE};
+} // namespace TallSigns
+
+// The tall form of a typed bracket or brace; false for any other character.
+bool TallSignFor(uint8_t ch, TTallSign& sign);
 
 // Character classes for the formula reader and the error marker.
 enum : uint8_t { ccDigit = 1, ccCapital = 2, ccSmall = 4, ccPoint = 8 };
@@ -167,8 +206,13 @@ public:
     // The cursor: the current cell of the page view.
     int32_t CursorCol = 1, CursorRow = 1;
 
-    // Set by the editing operations; see IFractionKeeper.
+    // Replaces the fraction rule of WriteChar when set; see IFractionKeeper.
     IFractionKeeper* FractionKeeper = nullptr;
+    // The router, set by whoever owns both. Without it an insertion that has to move a formula
+    // fails, and DeleteCell shifts the cursor row alone.
+    IBlockLocator* Blocks = nullptr;
+    // Hears of structural edits and undo steps; may be null.
+    IEditObserver* EditObserver = nullptr;
 
     static int Index(int col, int row) { return col * PageRows + row; }
     static bool InPage(int col, int row) {
@@ -205,8 +249,43 @@ public:
     void RecomputeAll();
     // Takes the area away from the root sign of the given level at (col, row).
     void RemoveRoot(int level, int col, int row);
-    // The first step of WriteChar: hands over to FractionKeeper when one is installed.
+    // The first step of WriteChar: keeps a numerator or denominator inside its bar, opening a
+    // gap where needed; may move the write one column right by changing col.
     void KeepFractionAligned(int& col, int row);
+
+    // Editing operations (Editing.cpp). Operations that move cells are all-or-nothing: a refused
+    // one leaves both planes as they were. Those without a position work at the cursor.
+
+    // Opens a gap of one cell at the cursor, moving the formula to the right.
+    bool InsertCell();
+    // The same at (col, row), cursor untouched; opened tells whether anything moved.
+    bool InsertCellAt(int col, int row, bool* opened = nullptr);
+    // Moves the block one column right, after making room for it.
+    bool MoveBlockRight(const TRect& block);
+    // Moves the formulas that stand close right of column col in rows top..bottom out of the way.
+    bool MakeRoom(int col, int top, int bottom);
+    bool InsertRow();
+    bool DeleteCell();
+    bool DeleteRow();
+    // One cell of a fraction bar; a negative col first opens column 0 and adds one to *shifted.
+    bool WriteBarCell(int col, int row, int* shifted = nullptr);
+    // The fraction-bar key.
+    void DrawFractionBar();
+    bool WriteTallSign(uint8_t top, uint8_t middle, uint8_t bottom, int row, int col,
+                       int* columnWritten = nullptr);
+    bool WriteTallSign(const TTallSign& sign, int row, int col, int* columnWritten = nullptr) {
+        return WriteTallSign(sign.Top, sign.Middle, sign.Bottom, row, col, columnWritten);
+    }
+    bool WriteIntegralTemplate(int col, int row);
+    // Gives the root sign at RootAnchor the area RootArea asks for.
+    bool CreateRoot();
+    void SetPageLock(bool on);
+    void ToggleUnlocked(const TRect& rect);
+    // A null selection means the cursor cell.
+    void ToggleRemark(const TRect* selection = nullptr);
+    // Toggles Superscript (or Subscript) on the selection or a written cursor cell; on an empty
+    // cursor cell switches the typing mode on instead and answers true.
+    bool ToggleScript(bool superscript, const TRect* selection = nullptr);
 
     IFeedback& Feedback() { return feedback_; }
 
