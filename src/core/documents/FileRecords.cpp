@@ -1,0 +1,378 @@
+#include "documents/FileRecords.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include <zlib.h>
+
+namespace quorbel {
+
+// ---- tags -------------------------------------------------------------------------------
+
+bool TTag::Is(std::string_view name) const {
+    if (Bytes[0] != name.size()) return false;
+    return std::memcmp(Bytes + 1, name.data(), name.size()) == 0;
+}
+
+std::string TTag::Printable() const {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string s;
+    size_t n = std::min<size_t>(Bytes[0], TagSize - 1);
+    if (n == 0) return "\\x00";
+    for (size_t i = 1; i <= n; ++i) {
+        uint8_t c = Bytes[i];
+        if (c > 32 && c < 127 && c != '\\') {
+            s += char(c);
+            continue;
+        }
+        s += "\\x";
+        s += hex[c >> 4];
+        s += hex[c & 15];
+    }
+    return s;
+}
+
+void PutTag(TBytes& out, std::string_view name) {
+    uint8_t tag[TagSize] = {};
+    tag[0] = uint8_t(name.size());
+    std::memcpy(tag + 1, name.data(), std::min(name.size(), TagSize - 1));
+    out.insert(out.end(), tag, tag + TagSize);
+}
+
+// ---- numbers and strings ------------------------------------------------------------------
+
+int16_t GetI16(const uint8_t* p) {
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+int32_t GetI32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
+}
+
+int64_t GetI64(const uint8_t* p) {
+    return int64_t(uint64_t(uint32_t(GetI32(p))) | uint64_t(uint32_t(GetI32(p + 4))) << 32);
+}
+
+double GetF64(const uint8_t* p) {
+    return std::bit_cast<double>(uint64_t(GetI64(p)));
+}
+
+void SetI16(uint8_t* p, int16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(uint16_t(v) >> 8);
+}
+
+void SetI32(uint8_t* p, int32_t v) {
+    uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(u >> (8 * i));
+}
+
+void SetI64(uint8_t* p, int64_t v) {
+    uint64_t u = uint64_t(v);
+    for (int i = 0; i < 8; ++i)
+        p[i] = uint8_t(u >> (8 * i));
+}
+
+void SetF64(uint8_t* p, double v) {
+    SetI64(p, int64_t(std::bit_cast<uint64_t>(v)));
+}
+
+void PutI32(TBytes& out, int32_t v) {
+    uint8_t b[4];
+    SetI32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+
+std::string GetShortString(const uint8_t* p, size_t cap) {
+    size_t n = std::min<size_t>(p[0], cap);
+    return std::string(reinterpret_cast<const char*>(p + 1), n);
+}
+
+void SetShortString(uint8_t* p, size_t cap, std::string_view s) {
+    size_t n = std::min(s.size(), cap);
+    p[0] = uint8_t(n);
+    std::memcpy(p + 1, s.data(), n);
+    std::memset(p + 1 + n, 0, cap - n);
+}
+
+TXChar GetCell(const uint8_t* p) {
+    TXChar c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+TXOverlay GetOverlay(const uint8_t* p) {
+    TXOverlay o;
+    std::memcpy(&o, p, sizeof o);
+    return o;
+}
+
+void SetCell(uint8_t* p, const TXChar& c) {
+    std::memcpy(p, &c, sizeof c);
+}
+
+void SetOverlay(uint8_t* p, const TXOverlay& o) {
+    std::memcpy(p, &o, sizeof o);
+}
+
+TReference GetReference(const uint8_t* p) {
+    TReference r;
+    for (int i = 0; i < ReferenceCells; ++i)
+        r[i] = GetCell(p + 8 * i);
+    return r;
+}
+
+void SetReference(uint8_t* p, const TReference& r) {
+    for (int i = 0; i < ReferenceCells; ++i)
+        SetCell(p + 8 * i, r[i]);
+}
+
+// ---- fixed records ------------------------------------------------------------------------
+
+void EncodePageHeader(uint8_t* p, const TProgramPage& page) {
+    SetShortString(p + PageHeaderAt::Name, 32, page.Name);
+    SetI32(p + PageHeaderAt::TextSize, int32_t(page.Text.size()));
+}
+
+int32_t DecodePageHeader(const uint8_t* p, TProgramPage& page) {
+    page.Name = GetShortString(p + PageHeaderAt::Name, 32);
+    return GetI32(p + PageHeaderAt::TextSize);
+}
+
+void EncodeBoxHeader(uint8_t* p, const TBoxRecord& box, uint8_t contentKind, int32_t contentSize) {
+    using namespace BoxHeaderAt;
+    SetI32(p + AnchorCol, box.AnchorCol);
+    SetI32(p + AnchorRow, box.AnchorRow);
+    SetI32(p + AnchorDX, box.AnchorDX);
+    SetI32(p + AnchorDY, box.AnchorDY);
+    SetI32(p + Left, box.Left);
+    SetI32(p + Top, box.Top);
+    SetI32(p + DragX, box.DragX);
+    SetI32(p + DragY, box.DragY);
+    SetI32(p + Width, box.Width);
+    SetI32(p + Height, box.Height);
+    p[ContentKind] = contentKind;
+    SetI32(p + ContentSize, contentSize);
+}
+
+void DecodeBoxHeader(const uint8_t* p, TBoxRecord& box) {
+    using namespace BoxHeaderAt;
+    box.AnchorCol = GetI32(p + AnchorCol);
+    box.AnchorRow = GetI32(p + AnchorRow);
+    box.AnchorDX = GetI32(p + AnchorDX);
+    box.AnchorDY = GetI32(p + AnchorDY);
+    box.Left = GetI32(p + Left);
+    box.Top = GetI32(p + Top);
+    box.DragX = GetI32(p + DragX);
+    box.DragY = GetI32(p + DragY);
+    box.Width = GetI32(p + Width);
+    box.Height = GetI32(p + Height);
+}
+
+void EncodeSlider(uint8_t* p, const TBoxRecord& box) {
+    SetShortString(p + SliderAt::Name, 32, box.SliderName);
+    SetReference(p + SliderAt::Reference, box.Reference);
+    SetFlag16(p + SliderAt::SentToBack, box.SentToBack);
+    SetFlag16(p + SliderAt::BroughtToFront, box.BroughtToFront);
+    SetI16(p + SliderAt::Position, box.TrackPosition);
+}
+
+void DecodeSlider(const uint8_t* p, TBoxRecord& box) {
+    box.SliderName = GetShortString(p + SliderAt::Name, 32);
+    box.Reference = GetReference(p + SliderAt::Reference);
+    box.SentToBack = GetFlag16(p + SliderAt::SentToBack);
+    box.BroughtToFront = GetFlag16(p + SliderAt::BroughtToFront);
+    box.TrackPosition = GetI16(p + SliderAt::Position);
+}
+
+void EncodeResultExt(uint8_t* p, const TBoxRecord& box) {
+    using namespace ResultAt;
+    SetI64(p + Id, box.Id);
+    SetI64(p + ParentId, box.ParentId);
+    SetReference(p + Reference, box.Reference);
+    SetShortString(p + Format, 32, box.Format);
+    p[SyncMode] = box.SyncMode;
+    SetI32(p + BackColor, box.BackColor);
+    SetFlag8(p + Transparent, box.Transparent);
+    SetI32(p + Angle, box.Angle);
+    SetShortString(p + FontName, 40, box.BoxFont.Name);
+    SetI32(p + FontCharset, box.BoxFont.Charset);
+    SetI32(p + FontSize, box.BoxFont.Size);
+    p[FontStyle] = box.BoxFont.Style;
+    SetI32(p + FontColor, box.BoxFont.Color);
+    SetI32(p + ParentDX, box.ParentDX);
+    SetI32(p + ParentDY, box.ParentDY);
+    SetFlag8(p + SentToBack, box.SentToBack);
+    // A box that was never stacked comes back in front of the page, as a new one would be.
+    SetFlag8(p + BroughtToFront, box.BroughtToFront || !box.SentToBack);
+    SetShortString(p + Text, 64, box.Text);
+    SetI32(p + Options, int32_t(box.Options));
+}
+
+void DecodeResultExt(const uint8_t* p, TBoxRecord& box) {
+    using namespace ResultAt;
+    box.Id = GetI64(p + Id);
+    box.ParentId = GetI64(p + ParentId);
+    box.Reference = GetReference(p + Reference);
+    box.Format = GetShortString(p + Format, 32);
+    box.SyncMode = p[SyncMode];
+    box.BackColor = GetI32(p + BackColor);
+    box.Transparent = GetFlag8(p + Transparent);
+    box.Angle = GetI32(p + Angle);
+    box.BoxFont.Name = GetShortString(p + FontName, 40);
+    box.BoxFont.Charset = GetI32(p + FontCharset);
+    box.BoxFont.Size = GetI32(p + FontSize);
+    box.BoxFont.Style = p[FontStyle];
+    box.BoxFont.Color = GetI32(p + FontColor);
+    box.ParentDX = GetI32(p + ParentDX);
+    box.ParentDY = GetI32(p + ParentDY);
+    box.SentToBack = GetFlag8(p + SentToBack);
+    box.BroughtToFront = GetFlag8(p + BroughtToFront);
+    box.Text = GetShortString(p + Text, 64);
+    box.Options = uint32_t(GetI32(p + Options));
+}
+
+void EncodeObjExtd(uint8_t* p, const TBoxRecord& box) {
+    SetI32(p + ObjExtdAt::Id, int32_t(uint32_t(uint64_t(box.Id))));
+    SetFlag16(p + ObjExtdAt::SentToBack, box.SentToBack);
+    SetFlag16(p + ObjExtdAt::BroughtToFront, box.BroughtToFront);
+}
+
+void DecodeObjExtd(const uint8_t* p, TBoxRecord& box) {
+    box.Id = int64_t(uint32_t(GetI32(p + ObjExtdAt::Id)));
+    box.SentToBack = GetFlag16(p + ObjExtdAt::SentToBack);
+    box.BroughtToFront = GetFlag16(p + ObjExtdAt::BroughtToFront);
+}
+
+void EncodeTextOptions(uint8_t* p, const TTextBoxOptions& o) {
+    SetFlag8(p + TextOptionsAt::WordWrap, o.WordWrap);
+    SetFlag8(p + TextOptionsAt::ReadOnly, o.ReadOnly);
+    p[TextOptionsAt::ScrollBars] = o.ScrollBars;
+}
+
+TTextBoxOptions DecodeTextOptions(const uint8_t* p) {
+    TTextBoxOptions o;
+    o.WordWrap = GetFlag8(p + TextOptionsAt::WordWrap);
+    o.ReadOnly = GetFlag8(p + TextOptionsAt::ReadOnly);
+    o.ScrollBars = p[TextOptionsAt::ScrollBars];
+    return o;
+}
+
+void EncodeLegendCtrl(uint8_t* p, const TLegend& legend) {
+    using namespace LegendCtrlAt;
+    SetI32(p + LastIndex, int32_t(legend.Entries.size()) - 1);
+    p[Align] = legend.Align;
+    SetShortString(p + FontName, 40, legend.Font.Name);
+    p[FontCharset] = uint8_t(legend.Font.Charset);
+    SetI32(p + FontSize, legend.Font.Size);
+    p[FontStyle] = legend.Font.Style;
+    SetI32(p + FontColor, legend.Font.Color);
+}
+
+int64_t DecodeLegendCtrl(const uint8_t* p, TLegend& legend) {
+    using namespace LegendCtrlAt;
+    legend.Align = p[Align];
+    legend.Font.Name = GetShortString(p + FontName, 40);
+    legend.Font.Charset = p[FontCharset];
+    legend.Font.Size = GetI32(p + FontSize);
+    legend.Font.Style = p[FontStyle];
+    legend.Font.Color = GetI32(p + FontColor);
+    legend.Entries.clear();
+    return std::max<int64_t>(int64_t(GetI32(p + LastIndex)) + 1, 0);
+}
+
+void EncodeLegendEntry(uint8_t* p, const TLegendEntry& e) {
+    SetShortString(p + LegendEntryAt::Text, 24, e.Text);
+    SetI32(p + LegendEntryAt::Color, e.Color);
+}
+
+TLegendEntry DecodeLegendEntry(const uint8_t* p) {
+    return {GetShortString(p + LegendEntryAt::Text, 24), GetI32(p + LegendEntryAt::Color)};
+}
+
+void EncodeAxisBlock(uint8_t* p, const TAxisBlock& a) {
+    using namespace AxisAt;
+    SetI32(p + Flags, a.AxisFlags);
+    std::memcpy(p + Reserved4, a.Reserved4.data(), a.Reserved4.size());
+    SetF64(p + XPercent, a.XAxisPercent);
+    SetF64(p + YPercent, a.YAxisPercent);
+    std::memcpy(p + Reserved24, a.Reserved24.data(), a.Reserved24.size());
+    SetReference(p + XReference, a.XAxisReference);
+    std::memcpy(p + Reserved360, a.Reserved360.data(), a.Reserved360.size());
+}
+
+TAxisBlock DecodeAxisBlock(const uint8_t* p) {
+    using namespace AxisAt;
+    TAxisBlock a;
+    a.AxisFlags = GetI32(p + Flags);
+    std::memcpy(a.Reserved4.data(), p + Reserved4, a.Reserved4.size());
+    a.XAxisPercent = GetF64(p + XPercent);
+    a.YAxisPercent = GetF64(p + YPercent);
+    std::memcpy(a.Reserved24.data(), p + Reserved24, a.Reserved24.size());
+    a.XAxisReference = GetReference(p + XReference);
+    std::memcpy(a.Reserved360.data(), p + Reserved360, a.Reserved360.size());
+    return a;
+}
+
+// ---- zlib ---------------------------------------------------------------------------------
+
+bool Deflate(TByteView data, int level, TBytes& out) {
+    uLongf bound = compressBound(uLong(data.size()));
+    size_t start = out.size();
+    out.resize(start + bound);
+    int rc = compress2(out.data() + start, &bound, data.data(), uLong(data.size()), level);
+    if (rc != Z_OK) {
+        out.resize(start);
+        return false;
+    }
+    out.resize(start + bound);
+    return true;
+}
+
+TInflateResult Inflate(TByteView in, size_t size, TBytes& out, size_t& consumed) {
+    consumed = 0;
+    out.clear();
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return TInflateResult::BadStream;
+
+    // Room for one byte more than promised: a stream that fills it is too long.
+    const size_t limit = size + 1;
+    out.resize(std::min<size_t>(limit, 64 * 1024));
+    zs.next_in = const_cast<Bytef*>(in.data());
+    size_t inLeft = in.size();
+    size_t produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        // The input may be larger than a uInt can say; feed it in slices.
+        if (zs.avail_in == 0 && inLeft > 0) {
+            zs.avail_in = uInt(std::min<size_t>(inLeft, 1u << 30));
+            inLeft -= zs.avail_in;
+        }
+        size_t room = std::min<size_t>(out.size() - produced, 1u << 30);
+        zs.next_out = out.data() + produced;
+        zs.avail_out = uInt(room);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += room - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+    }
+    consumed = size_t(zs.total_in);
+    inflateEnd(&zs);
+    out.resize(produced);
+
+    if (produced > size) return TInflateResult::WrongSize;
+    if (rc == Z_STREAM_END)
+        return produced == size ? TInflateResult::Ok : TInflateResult::WrongSize;
+    if (rc == Z_OK || rc == Z_BUF_ERROR) return TInflateResult::Truncated;
+    return TInflateResult::BadStream;
+}
+
+} // namespace quorbel

@@ -1,0 +1,577 @@
+#include "documents/WorksheetFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "FileBuilder.h"
+#include "calc/Errors.h"
+#include "worksheet/State.h"
+
+namespace quorbel {
+namespace {
+
+using namespace quorbel::test;
+
+TReference Ref(std::string_view name, uint32_t flags = 0) {
+    TReference r{};
+    for (size_t i = 0; i < name.size(); ++i) {
+        r[i].Ch = uint8_t(name[i]);
+        r[i].SetFlags(flags);
+    }
+    return r;
+}
+
+TBoxRecord Placed(TBoxKind kind, int32_t n) {
+    TBoxRecord b;
+    b.Kind = kind;
+    b.AnchorCol = n;
+    b.AnchorRow = n + 1;
+    b.AnchorDX = -n;
+    b.AnchorDY = n % 5;
+    b.Left = 10 * n;
+    b.Top = 20 * n;
+    b.DragX = 300 + n;
+    b.DragY = 400 + n;
+    b.Width = 50 + n;
+    b.Height = 30 + n;
+    return b;
+}
+
+// A worksheet with every kind of record, every field away from its default.
+std::unique_ptr<TWorksheetModel> RichModel() {
+    auto m = std::make_unique<TWorksheetModel>();
+    m->Version = WorksheetVersion;
+    m->Cell(0, 0).Ch = 'q';
+    m->Cell(17, 3).Ch = 0xD6;
+    m->Cell(17, 3).SetFlags(XF::SymbolFont);
+    m->Over(17, 3) = {2, 3, 5, 0, 0x04, 0x01, 0, 0};
+    m->Over(18, 3).OverlineMask = 0x04; // overlay only
+    m->Cell(255, 255) = {'=', {0, 0, 0x40}, RouteRegistered, 9, 8, 7};
+    m->UsedCol = 255;
+    m->UsedRow = 255;
+    TPageSettings& s = m->Settings;
+    s = {true, true, true, true, 14, 9, 11, 16, 22, 2, true, false, 6, 12};
+
+    m->Pages = {{TPageKind::Php, "P", "<?PHP\r\n?>\r\n"},
+                {TPageKind::DataSheet, "Numbers", "1;2\r\n"},
+                {TPageKind::Program, std::string(32, 'N'), "function f(x) x*2 end\r\n"}};
+
+    TBoxRecord jpeg = Placed(TBoxKind::Picture, 1);
+    jpeg.Picture = {TPictureFormat::Jpeg, {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9}};
+    jpeg.Id = 9;
+    jpeg.Transparent = true;
+    jpeg.SentToBack = true;
+
+    TBoxRecord bmp = Placed(TBoxKind::Picture, 2);
+    bmp.Picture.Bytes.assign(5000, 0x5A);
+    bmp.Picture.Bytes[0] = 'B';
+    bmp.Picture.Bytes[1] = 'M';
+    bmp.Id = 8;
+    bmp.BroughtToFront = true;
+
+    TBoxRecord text = Placed(TBoxKind::TextBox, 3);
+    text.Rtf = "{\\rtf1\\ansi {\\b bold} text}";
+    text.Id = 7;
+    text.TextOptions = {false, true, 2};
+
+    TBoxRecord chart = Placed(TBoxKind::Rendered, 4);
+    chart.Id = 6;
+    chart.Reference = Ref("data;more");
+    chart.Format = "chart";
+    chart.SyncMode = 0;
+    chart.BackColor = 0x123456;
+    chart.BoxFont = {"Arial", 0, 8, 0, 0};
+    chart.Options = BoxOption::IsChart | 0x3;
+    chart.BroughtToFront = true;
+    chart.Legend = TLegend{2, {"Tahoma", 1, 9, 3, 0x654321}, {{"a", 1}, {"b", 2}, {"c", 3}}};
+    TAxisBlock axis;
+    axis.AxisFlags = 0x1012;
+    axis.XAxisPercent = 33.3;
+    axis.YAxisPercent = -1.5;
+    axis.XAxisReference = Ref("t");
+    axis.Reserved24[79] = 0x42;
+    axis.Reserved360[0] = 0x24;
+    chart.Axis = axis;
+
+    TBoxRecord result = Placed(TBoxKind::Rendered, 5);
+    result.Id = 5;
+    result.ParentId = 6;
+    result.ParentIndex = 3;
+    result.Reference = Ref("x", XF::Superscript);
+    result.Format = std::string(32, '#');
+    result.SyncMode = 2;
+    result.Transparent = true;
+    result.Angle = -900;
+    result.BoxFont = {std::string(40, 'F'), 238, 11, 0x0F, 0xFF};
+    result.ParentDX = -7;
+    result.ParentDY = 12;
+    result.SentToBack = true;
+    result.Text = std::string(64, 'T');
+    result.Options = BoxOption::DefaultTableFont | BoxOption::Vertical;
+
+    TBoxRecord plot = Placed(TBoxKind::Rendered, 6);
+    plot.Id = 4;
+    plot.Format = "Plot2";
+    plot.Options = BoxOption::IsPlot;
+    plot.BroughtToFront = true;
+
+    TBoxRecord slider = Placed(TBoxKind::Slider, 7);
+    slider.SliderName = "Speed";
+    slider.Reference = Ref("v");
+    slider.SentToBack = true;
+    slider.TrackPosition = -3;
+
+    m->Boxes = {jpeg, bmp, text, chart, result, plot, slider};
+    return m;
+}
+
+void ExpectSameModel(const TWorksheetModel& a, const TWorksheetModel& b) {
+    EXPECT_EQ(a.Version, b.Version);
+    EXPECT_TRUE(a.Cells == b.Cells);
+    EXPECT_TRUE(a.Overlay == b.Overlay);
+    EXPECT_EQ(a.UsedCol, b.UsedCol);
+    EXPECT_EQ(a.UsedRow, b.UsedRow);
+    EXPECT_TRUE(a.Settings == b.Settings);
+    EXPECT_TRUE(a.Pages == b.Pages);
+    ASSERT_EQ(a.Boxes.size(), b.Boxes.size());
+    for (size_t i = 0; i < a.Boxes.size(); ++i)
+        EXPECT_TRUE(a.Boxes[i] == b.Boxes[i]) << "box " << i;
+}
+
+// Whole-model equality that stays quick in unoptimised builds.
+bool Same(const TWorksheetModel& a, const TWorksheetModel& b) {
+    auto planesEqual = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0;
+    };
+    return a.Version == b.Version && planesEqual(a.Cells, b.Cells) &&
+           planesEqual(a.Overlay, b.Overlay) && a.UsedCol == b.UsedCol && a.UsedRow == b.UsedRow &&
+           a.Settings == b.Settings && a.Pages == b.Pages && a.Boxes == b.Boxes;
+}
+
+class WorksheetFileTest : public ::testing::Test {
+protected:
+    TErrorsScope errors;
+    TProgramStateScope state;
+
+    // Reads bytes into a model that already holds something, to see what a failure leaves.
+    std::unique_ptr<TWorksheetModel> Sentinel() {
+        auto m = std::make_unique<TWorksheetModel>();
+        m->Version = "sentinel";
+        m->Cell(9, 9).Ch = 'S';
+        m->Settings.FontSize = 99;
+        m->Pages.push_back({TPageKind::Program, "Old", "old"});
+        m->Boxes.push_back(Placed(TBoxKind::Slider, 1));
+        return m;
+    }
+};
+
+TEST_F(WorksheetFileTest, EveryRecordKindSurvivesARoundTrip) {
+    auto model = RichModel();
+    TBytes bytes;
+    ASSERT_TRUE(WriteWorksheet(*model, bytes));
+    auto back = std::make_unique<TWorksheetModel>();
+    // The file keeps the places of the display mode that is on; the other mode's stay as the
+    // program has them.
+    back->Settings.FixPlaces = model->Settings.FixPlaces;
+    TFileIssue issue;
+    ASSERT_TRUE(ReadWorksheet(bytes, *back, &issue)) << FileErrorText(issue.Error);
+    ExpectSameModel(*model, *back);
+
+    // And the bytes are stable: writing what was read gives the same file.
+    TBytes again;
+    ASSERT_TRUE(WriteWorksheet(*back, again));
+    EXPECT_TRUE(again == bytes);
+}
+
+TEST_F(WorksheetFileTest, SnapshotsLeaveOutProgramPagesAndFilesKeepThem) {
+    auto model = RichModel();
+    TBytes file, snapshot;
+    ASSERT_TRUE(WriteWorksheet(*model, file, TWriteTarget::File));
+    ASSERT_TRUE(WriteWorksheet(*model, snapshot, TWriteTarget::Snapshot));
+    auto a = std::make_unique<TWorksheetModel>();
+    auto b = std::make_unique<TWorksheetModel>();
+    ASSERT_TRUE(ReadWorksheet(file, *a));
+    ASSERT_TRUE(ReadWorksheet(snapshot, *b));
+    EXPECT_EQ(a->Pages.size(), 3u);
+    EXPECT_TRUE(b->Pages.empty());
+    EXPECT_EQ(b->Boxes.size(), model->Boxes.size());
+    EXPECT_TRUE(b->Cells == model->Cells);
+}
+
+TEST_F(WorksheetFileTest, StackingAndAutomaticBoxesAreWrittenAsTheFormatWants) {
+    auto model = std::make_unique<TWorksheetModel>();
+    TBoxRecord plain = Placed(TBoxKind::Rendered, 1); // neither stacking flag
+    TBoxRecord automatic = Placed(TBoxKind::Rendered, 2);
+    automatic.Options = BoxOption::Automatic;
+    model->Boxes = {plain, automatic};
+    TBytes bytes;
+    ASSERT_TRUE(WriteWorksheet(*model, bytes));
+    auto back = std::make_unique<TWorksheetModel>();
+    ASSERT_TRUE(ReadWorksheet(bytes, *back));
+    ASSERT_EQ(back->Boxes.size(), 1u);
+    EXPECT_TRUE(back->Boxes[0].BroughtToFront);
+    EXPECT_FALSE(back->Boxes[0].SentToBack);
+}
+
+TEST_F(WorksheetFileTest, PageGoesThroughTheModelWhole) {
+    TSilentFeedback feedback;
+    auto page = std::make_unique<TEditText>(feedback);
+    page->Cell(4, 200).Ch = 'k';
+    page->Cell(4, 200).SetFlags(XF::EscShown | XF::EscWord);
+    page->Over(250, 7).LockFlags = LockUnlocked; // overlay only, far right
+    page->PageLocked = true;
+    page->CursorCol = 40;
+    page->CursorRow = 50;
+    page->UsedCol = 250;
+    page->UsedRow = 200;
+
+    auto model = std::make_unique<TWorksheetModel>();
+    PageToModel(*page, *model);
+    TBytes bytes;
+    ASSERT_TRUE(WriteWorksheet(*model, bytes));
+    auto back = std::make_unique<TWorksheetModel>();
+    ASSERT_TRUE(ReadWorksheet(bytes, *back));
+
+    auto restored = std::make_unique<TEditText>(feedback);
+    restored->MaxCol = 10;
+    ModelToPage(*back, *restored);
+    EXPECT_TRUE(restored->Cells == page->Cells);
+    EXPECT_TRUE(restored->Overlay == page->Overlay);
+    EXPECT_EQ(restored->MaxCol, 255);
+    EXPECT_EQ(restored->UsedCol, 250);
+    EXPECT_EQ(restored->UsedRow, 200);
+    EXPECT_TRUE(restored->PageLocked);
+    EXPECT_EQ(restored->CursorCol, 40);
+    EXPECT_EQ(restored->CursorRow, 50);
+}
+
+TEST_F(WorksheetFileTest, PrecisionGoesToTheModeOnWhenItIsRead) {
+    // A foreign file with PRECDIG before FIXMODE.
+    for (bool fixedBefore : {false, true}) {
+        TFile f;
+        f.Version("04.46.00").Number("PRECDIG", 7).Flag("FIXMODE", fixedBefore ? 0 : 0xFF);
+        auto m = std::make_unique<TWorksheetModel>();
+        m->Settings.FixMode = fixedBefore;
+        m->Settings.FixPlaces = 1;
+        m->Settings.FloatPlaces = 2;
+        ASSERT_TRUE(ReadWorksheet(f.b, *m));
+        EXPECT_EQ(m->Settings.FixPlaces, fixedBefore ? 7 : 1);
+        EXPECT_EQ(m->Settings.FloatPlaces, fixedBefore ? 2 : 7);
+        EXPECT_EQ(m->Settings.FixMode, !fixedBefore);
+    }
+}
+
+TEST_F(WorksheetFileTest, ForeignAndOlderRecordsAreReadTolerantly) {
+    TRec ext(472);
+    ext.I64(0, 2).Str(390, "x"); // Text lies below offset 400...
+    ext.I32(460, 0x1000);        // ...Options above it, so this is no chart box
+
+    TFile f;
+    f.Version("03.20.00");
+    // An unknown record between known ones, and a flag whose payload is longer than a byte.
+    f.Tag("FUTURE").I32(3).Bytes({1, 2, 3});
+    f.Tag("PAGELCK").I32(4).Bytes({0x01, 0, 0, 0});
+    // The old cell block: columns 1-2, rows 0-1, column by column.
+    f.Record("GRID", TRec(32).I32(16, 1).I32(20, 0).I32(24, 2).I32(28, 1));
+    TRec block(64);
+    block.U8(0, 'A').U8(16, 'B').U8(32 + 8 + 6, 0x02).U8(48, 'D');
+    f.Bytes(block.b);
+    // A result box of the short kind whose header claims the long extension: 400 bytes are read.
+    TRec header(48);
+    header.U8(40, 32).I32(44, 472);
+    f.Record("RESLTBX", header).Bytes(TByteList(ext.b.begin(), ext.b.begin() + 400));
+    f.Number("FONTSZ", 13);
+    // Chart records after a box that is no chart, and legend entries beyond the count.
+    f.Record("CLEGCTR", TRec(60).I32(0, 0)).Record("CLEGDAT", TRec(32).Str(0, "no"));
+    f.Record("CHAXIS2", TRec(912).I32(0, 0x55));
+    // An uncompressed bitmap of older files.
+    f.Record("IMAGE", TRec(48).U8(40, 0).I32(44, 0));
+    TByteList bmp = {'B', 'M', 18, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0, 1, 2, 3, 4};
+    f.Bytes(bmp);
+    f.Flag("OBJTRNS", 0xFF);
+
+    auto m = std::make_unique<TWorksheetModel>();
+    TFileIssue issue;
+    ASSERT_TRUE(ReadWorksheet(f.b, *m, &issue))
+        << FileErrorText(issue.Error) << " at " << issue.Offset;
+    EXPECT_TRUE(m->Settings.PageLocked);
+    EXPECT_EQ(m->Settings.FontSize, 13);
+    EXPECT_EQ(m->Cell(1, 0).Ch, 'A');
+    EXPECT_EQ(m->Cell(1, 1).Ch, 'B');
+    EXPECT_EQ(m->Over(2, 0).LockFlags, LockUnlocked);
+    EXPECT_EQ(m->Cell(2, 1).Ch, 'D');
+    EXPECT_EQ(m->UsedCol, 2);
+    EXPECT_EQ(m->UsedRow, 1);
+    ASSERT_EQ(m->Boxes.size(), 2u);
+    EXPECT_EQ(m->Boxes[0].Text, "x");
+    EXPECT_EQ(m->Boxes[0].Options, 0u);
+    EXPECT_FALSE(m->Boxes[0].Legend.has_value());
+    EXPECT_FALSE(m->Boxes[0].Axis.has_value());
+    EXPECT_EQ(m->Boxes[1].Picture.Bytes, bmp);
+    EXPECT_TRUE(m->Boxes[1].Transparent);
+}
+
+TEST_F(WorksheetFileTest, LegendKeepsOnlyTheAnnouncedEntries) {
+    TRec ext(472);
+    ext.I32(460, 0x1000);
+    TFile f;
+    f.Version("04.46.00").Record("RESLTBX", TRec(48).I32(44, 472)).Bytes(ext.b);
+    f.Record("CLEGCTR", TRec(60).I32(0, 1));
+    for (const char* t : {"one", "two", "three"})
+        f.Record("CLEGDAT", TRec(32).Str(0, t));
+    auto m = std::make_unique<TWorksheetModel>();
+    ASSERT_TRUE(ReadWorksheet(f.b, *m));
+    ASSERT_TRUE(m->Boxes[0].Legend.has_value());
+    ASSERT_EQ(m->Boxes[0].Legend->Entries.size(), 2u);
+    EXPECT_EQ(m->Boxes[0].Legend->Entries[1].Text, "two");
+}
+
+// ---- bad input --------------------------------------------------------------------------
+
+TByteList Start() {
+    return TFile().Version("04.46.00").b;
+}
+
+TByteList ResultBox(int64_t id, int64_t parent) {
+    TRec ext(472);
+    ext.I64(0, id).I64(8, parent);
+    TFile f;
+    f.Record("RESLTBX", TRec(48).U8(40, 32).I32(44, 472)).Bytes(ext.b);
+    return f.b;
+}
+
+TByteList With(TByteList head, std::function<void(TFile&)> add) {
+    TFile f;
+    f.b = std::move(head);
+    add(f);
+    return f.b;
+}
+
+TByteList CellList(const TByteList& entries, int32_t claimed) {
+    return With(Start(), [&](TFile& f) {
+        f.Tag("GRID3").I32(4).I32(claimed).Bytes(Zlib(entries, Z_DEFAULT_COMPRESSION));
+    });
+}
+
+TByteList TwoEntries() {
+    TByteList e;
+    AddEntry(e, 1, 1, {'a', 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0});
+    AddEntry(e, 2, 1, {'b', 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0});
+    return e;
+}
+
+TByteList ZlibImage(int32_t claimed, const TByteList& data) {
+    return With(Start(), [&](TFile& f) {
+        f.Record("IMAGE", TRec(48).U8(40, 16).I32(44, claimed)).Bytes(Zlib(data, 9));
+    });
+}
+
+struct TBadCase {
+    const char* Name;
+    std::function<TByteList()> Bytes;
+    TFileError Error;
+};
+
+const TBadCase BadCases[] = {
+    {"empty stream", [] { return TByteList{}; }, TFileError::NotWorksheet},
+    {"short stream",
+     [] {
+         return TByteList{7, 'V', 'E'};
+     },
+     TFileError::NotWorksheet},
+    {"other first tag", [] { return TFile().Number("PAGE", 1).b; }, TFileError::NotWorksheet},
+    {"version without length", [] { return TFile().Tag("VERSION").b; }, TFileError::Truncated},
+    {"tag cut short", [] { return With(Start(), [](TFile& f) {
+                               f.Bytes({4, 'P', 'A'});
+                           }); },
+     TFileError::Truncated},
+    {"negative record length",
+     [] { return With(Start(), [](TFile& f) { f.Tag("FONTSZ").I32(-4); }); },
+     TFileError::BadLength},
+    {"record length past the end",
+     [] { return With(Start(), [](TFile& f) { f.Tag("FONTSZ").I32(0x7FFFFFFF).I32(1); }); },
+     TFileError::Truncated},
+    {"cell list cut short",
+     [] {
+         TByteList b = CellList(TwoEntries(), 48);
+         b.resize(b.size() - 5);
+         return b;
+     },
+     TFileError::Truncated},
+    {"cell list not zlib",
+     [] { return With(Start(), [](TFile& f) { f.Tag("GRID3").I32(4).I32(24).I32(-1).I32(0); }); },
+     TFileError::BadZlib},
+    {"cell list longer than stated", [] { return CellList(TwoEntries(), 24); },
+     TFileError::WrongSize},
+    {"cell list shorter than stated", [] { return CellList(TwoEntries(), 72); },
+     TFileError::WrongSize},
+    {"cell list of broken entries", [] { return CellList(TwoEntries(), 47); },
+     TFileError::BadCellList},
+    {"cell list larger than the page", [] { return CellList(TwoEntries(), 24 * 65537); },
+     TFileError::BadCellList},
+    {"negative cell list", [] { return CellList(TwoEntries(), -24); }, TFileError::BadLength},
+    {"cell list claims more than zlib can deliver",
+     [] { return CellList(TwoEntries(), 24 * 65536); }, TFileError::WrongSize},
+    {"cell beyond column 255",
+     [] {
+         TByteList e;
+         AddEntry(e, 256, 0, {'a', 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0});
+         return CellList(e, 24);
+     },
+     TFileError::OutsidePage},
+    {"cell at a negative row",
+     [] {
+         TByteList e;
+         AddEntry(e, 0, -1, {'a', 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0});
+         return CellList(e, 24);
+     },
+     TFileError::OutsidePage},
+    {"old cell block outside the page",
+     [] {
+         return With(Start(), [](TFile& f) {
+             f.Record("GRID", TRec(32).I32(16, 0).I32(20, 0).I32(24, 256).I32(28, 0));
+         });
+     },
+     TFileError::OutsidePage},
+    {"old cell block backwards",
+     [] {
+         return With(Start(), [](TFile& f) {
+             f.Record("GRID", TRec(32).I32(16, 5).I32(20, 0).I32(24, 4).I32(28, 0));
+         });
+     },
+     TFileError::OutsidePage},
+    {"old cell block cut short",
+     [] {
+         return With(Start(), [](TFile& f) {
+             f.Record("GRID", TRec(32).I32(24, 255).I32(28, 255)).Bytes(TByteList(100));
+         });
+     },
+     TFileError::Truncated},
+    {"cursor off the page",
+     [] { return With(Start(), [](TFile& f) { f.Record("CSRPOS", TRec(8).I32(0, 300)); }); },
+     TFileError::OutsidePage},
+    {"negative page text",
+     [] { return With(Start(), [](TFile& f) { f.Record("PROG", TRec(128).I32(36, -1)); }); },
+     TFileError::BadLength},
+    {"page text past the end",
+     [] {
+         return With(Start(), [](TFile& f) { f.Record("PHP", TRec(128).I32(36, 10)).Text("abc"); });
+     },
+     TFileError::Truncated},
+    {"negative picture size",
+     [] {
+         return With(Start(), [](TFile& f) { f.Record("IMAGE", TRec(48).U8(40, 8).I32(44, -5)); });
+     },
+     TFileError::BadLength},
+    {"rich text past the end",
+     [] {
+         return With(Start(),
+                     [](TFile& f) { f.Record("TEXTBOX", TRec(48).U8(40, 4).I32(44, 1000)); });
+     },
+     TFileError::Truncated},
+    {"slider record past the end",
+     [] { return With(Start(), [](TFile& f) { f.Record("SLIDER", TRec(48)).I32(304).I32(0); }); },
+     TFileError::Truncated},
+    {"negative result-box extension",
+     [] { return With(Start(), [](TFile& f) { f.Record("RESLTBX", TRec(48).I32(44, -1)); }); },
+     TFileError::BadLength},
+    {"picture bomb", [] { return ZlibImage(1 << 20, TByteList(8 << 20, 0)); },
+     TFileError::WrongSize},
+    {"picture claims more than zlib can deliver",
+     [] { return ZlibImage(200 << 20, TByteList(10, 0)); }, TFileError::WrongSize},
+    {"picture larger than a picture may be",
+     [] { return ZlibImage(int32_t(MaxPictureBytes + 1), TByteList(10, 0)); },
+     TFileError::BadPicture},
+    {"picture stream broken",
+     [] {
+         TByteList b = ZlibImage(100, TByteList(100, 1));
+         b.back() ^= 0xFF; // the Adler-32 check
+         return b;
+     },
+     TFileError::BadZlib},
+    {"old picture that is no bitmap",
+     [] {
+         return With(Start(),
+                     [](TFile& f) { f.Record("IMAGE", TRec(48)).Bytes(TByteList(20, 'x')); });
+     },
+     TFileError::BadPicture},
+    {"old bitmap longer than the file",
+     [] {
+         return With(Start(), [](TFile& f) {
+             f.Record("IMAGE", TRec(48))
+                 .Bytes({'B', 'M', 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+         });
+     },
+     TFileError::Truncated},
+    {"box record before any box",
+     [] { return With(Start(), [](TFile& f) { f.Flag("OBJTRNS", 1); }); }, TFileError::NoBox},
+    {"chart record before any box",
+     [] { return With(Start(), [](TFile& f) { f.Record("CHAXIS2", TRec(912)); }); },
+     TFileError::NoBox},
+    {"box that is its own parent",
+     [] { return With(Start(), [](TFile& f) { f.Bytes(ResultBox(2, 2)); }); },
+     TFileError::OwnParent},
+    {"boxes that are each other's parent",
+     [] {
+         return With(Start(), [](TFile& f) {
+             f.Bytes(ResultBox(2, 4)).Bytes(ResultBox(3, 0)).Bytes(ResultBox(4, 2));
+         });
+     },
+     TFileError::ParentCycle},
+};
+
+TEST_F(WorksheetFileTest, BadInputIsAClearErrorAndChangesNothing) {
+    for (const TBadCase& c : BadCases) {
+        SCOPED_TRACE(c.Name);
+        TErrorsScope scope;
+        auto model = Sentinel();
+        auto before = Sentinel();
+        TFileIssue issue;
+        EXPECT_FALSE(ReadWorksheet(c.Bytes(), *model, &issue));
+        EXPECT_EQ(FileErrorText(issue.Error), FileErrorText(c.Error));
+        EXPECT_EQ(scope.Get().Pending().Code, ErrFreeText);
+        EXPECT_EQ(scope.Get().ErrorText(ErrFreeText), FileErrorText(c.Error));
+        EXPECT_TRUE(Same(*model, *before));
+    }
+}
+
+TEST_F(WorksheetFileTest, EveryCutOfAFileIsWholeOrAClearError) {
+    auto rich = RichModel();
+    TBytes bytes;
+    ASSERT_TRUE(WriteWorksheet(*rich, bytes));
+    auto before = Sentinel();
+    auto model = Sentinel();
+    int whole = 0;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        TErrorsScope scope;
+        TFileIssue issue;
+        if (ReadWorksheet(TByteView(bytes.data(), n), *model, &issue)) {
+            ++whole;
+            model = Sentinel();
+            continue;
+        }
+        ASSERT_TRUE(issue.Error == TFileError::Truncated || issue.Error == TFileError::NotWorksheet)
+            << "cut at " << n << ": " << FileErrorText(issue.Error);
+        ASSERT_TRUE(Same(*model, *before)) << "cut at " << n;
+    }
+    // A cut between two records is a shorter file: one per record boundary after VERSION.
+    std::string dump = DumpDirectory(bytes);
+    EXPECT_EQ(whole, int(std::count(dump.begin(), dump.end(), '\n')) - 3);
+}
+
+TEST_F(WorksheetFileTest, DumpShowsWhereAFileBreaks) {
+    TByteList b =
+        With(Start(), [](TFile& f) { f.Number("FONTSZ", 9).Tag("GRID3").I32(4).I32(-24); });
+    EXPECT_EQ(DumpDirectory(b), "  offset  tag      length    data  fields\n"
+                                "       0  VERSION      16       0  version \"04.46.00\"\n"
+                                "      28  FONTSZ        4       0  9\n"
+                                "      44  GRID3         4       0  U=-24\n"
+                                "      44  error: bad record length in worksheet file (GRID3)\n");
+}
+
+} // namespace
+} // namespace quorbel
