@@ -20,7 +20,7 @@ struct TProgramState {
     std::atomic<bool> BreakRequested{false};
     std::atomic<bool> DrawSuspended{false};
     std::atomic<bool> LongTerm{false};
-    std::atomic<int> ColumnSpace{1};
+    std::atomic<int> ColumnSpace{4}; // at least 2; the preference sets it
     // The typing font: characters written now are Symbol-font characters.
     std::atomic<bool> SymbolFontActive{false};
 };
