@@ -1,62 +1,338 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QStatusBar>
+#include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "app/DialogFrame.h"
+#include "app/Modes.h"
 #include "app/PageView.h"
+#include "app/PanelButton.h"
+#include "app/boxes/MessageBoxes.h"
+#include "app/dialogs/RequestDialogs.h"
+#include "calc/Errors.h"
+#include "values/ValueState.h"
+#include "worksheet/State.h"
 
 namespace quorbel {
 
-TMainWindow::TMainWindow(QWidget* parent)
+namespace {
+
+constexpr int StartWidth = 884;
+constexpr int StartHeight = 740;
+constexpr int MinimumWidth = 728;
+constexpr int MinimumHeight = 480;
+
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QRect ScreenArea() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+    return {0, 0, 1024, 768};
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(QWidget* parent) : TMainWindow(TStartOptions{}, parent) {}
+
+TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
     : QMainWindow(parent), feedback_(this), page_(std::make_unique<TEditText>(feedback_)) {
-    setWindowTitle(QStringLiteral("Quorbel"));
-    page_->Reset();
-    view_ = new TPageView(*page_, this);
-    setCentralWidget(view_);
+    startFolder_ = options.StartFolder.empty() ? CurrentFolder() : options.StartFolder;
+    store_ = options.Store;
+    files_ = options.Files;
+    startMessage_ = options.StartMessage;
+    const QRect screen = ScreenArea();
+    prefs_ = std::make_unique<TPreferences>(startFolder_, screen.width(), screen.height());
+    setWindowTitle(Text(ProgramTitle));
     feedback_.OnCellsChanged = [this](int l, int t, int r, int b) {
         view_->RepaintCells(l, t, r, b);
     };
+    StartUp(options);
+}
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* open = file->addAction(QStringLiteral("&Open Page Text..."));
-    open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, &TMainWindow::Menu_FileOpenClick);
-    file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("E&xit"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+TMainWindow::~TMainWindow() {
+    FormDestroy();
+}
 
-    status_ = new QLabel(this);
-    status_->setAutoFillBackground(true);
-    statusBar()->addWidget(status_, 1);
-    SetStatus(QStringLiteral("  ready"), false);
-    // The 10 ms tick keeps the error marker on screen while its countdown runs.
+void TMainWindow::StartUp(const TStartOptions& options) {
+    messages_ = new TQuorbelMsg(this);
+    request_ = new TRequest(this);
+    request_->setObjectName(QStringLiteral("RequestDialog"));
+    BuildPanels();
+    BuildMenus();
+
+    resize(StartWidth, StartHeight);
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    const QRect screen = ScreenArea();
+    move(screen.x() + (screen.width() - StartWidth) / 2,
+         screen.y() + (screen.height() - StartHeight) / 2);
+
+    // DEG first, then RAD, so that both panels are drawn once and RAD is the active one.
+    SetAngleRadians(false);
+    SetAngleRadians(true);
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, view_, &TPageView::TimerTick);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    connect(timer, &QTimer::timeout, this, &TMainWindow::TimerTick);
     timer->start(10);
+    page_->Reset();
+    SetFontSize(14);
+    TProgramState& state = ProgramState();
+    state.State = psIdle;
+    escMode_ = false;
+    SetColumnSpace(state.ColumnSpace);
+    TDisplaySettings& display = ValueState().Display;
+    display.FixPlaces = 2;
+    display.FltPlaces = 6;
+    SetExpMode(false);
+    SetFixMode(false);
 
-    resize(1000, 700);
+    SetStatus(Text(StatusHello), false);
+    page_->FileName.clear();
+    documentName_.clear();
+    baseCaption_ = windowTitle();
+    state.Busy = false;
+    state.Silent = false;
+    state.BreakRequested = false;
+    state.DrawSuspended = false;
+    page_->Modified = false;
+    SetGridShown(false);
+    page_->ScriptMode = 0;
+
+    LoadParam(options.Arguments.value(0));
+
+    startingUp_ = false;
+    if (store_) prefs_->Load(*store_);
+    ApplyPreferences();
+    prefs_->CountStart();
+
+    if (Errors().ErrorPending()) {
+        ShowError(true);
+        Errors().ClearErrorAll();
+    }
+
+    FillPlacesBox();
+    LoadParamFile();
+    UpdateCommands();
     view_->setFocus();
 }
 
-TMainWindow::~TMainWindow() = default;
+// ---- command line ------------------------------------------------------------------------
+
+void TMainWindow::LoadParam(const QString& parameter) {
+    const TParamAction a = ExamineParameter(parameter.toStdString());
+    switch (a.Kind) {
+    case TParamKind::None:
+        return;
+    case TParamKind::Worksheet:
+    case TParamKind::PageText:
+        paramPath_ = a.Path;
+        paramLoad_ = true;
+        paramPageText_ = a.Kind == TParamKind::PageText;
+        page_->FileName = a.Path;
+        return;
+    case TParamKind::NewWorksheet:
+        page_->FileName = a.Path;
+        return;
+    case TParamKind::DeleteSettings: {
+        TMemorySettingsStore none;
+        DeleteStoredSettings(store_ ? *store_ : none, startFolder_);
+        page_->FileName.clear();
+        return;
+    }
+    case TParamKind::UnknownOption:
+    case TParamKind::CannotLoad:
+        QMessageBox::information(this, Text(ProgramTitle), QString::fromStdString(a.Message));
+        page_->FileName.clear();
+        return;
+    }
+}
+
+void TMainWindow::LoadParamFile() {
+    if (!paramLoad_) return;
+    paramLoad_ = false;
+    const QString path = QString::fromStdString(paramPath_);
+    bool loaded = false;
+    if (paramPageText_) {
+        loaded = OpenPageText(path);
+    } else if (files_) {
+        page_->Reset();
+        ProgramState().DrawSuspended = true;
+        loaded = files_->Load(paramPath_);
+        ProgramState().DrawSuspended = false;
+        if (loaded) {
+            page_->FileName = paramPath_;
+            documentName_ = QFileInfo(path).fileName();
+            page_->Modified = false;
+            SetCaption();
+        }
+        view_->PageChanged();
+    }
+    if (loaded) return;
+    page_->FileName.clear();
+    QMessageBox::information(this, Text(ProgramTitle),
+                             QString::fromStdString(LoadFailedText(paramPath_)));
+}
+
+// ---- preferences ---------------------------------------------------------------------------
+
+void TMainWindow::Remember(TPrefId id, bool value) {
+    if (!startingUp_) prefs_->SetFlag(id, value);
+}
+
+void TMainWindow::Remember(TPrefId id, int value) {
+    if (!startingUp_) prefs_->SetInteger(id, value);
+}
+
+void TMainWindow::ApplyPreferences() {
+    const TAppliedPreferences a = prefs_->Applied();
+    SetGridShown(a.ShowGrid);
+    SetFontSize(a.FontSize);
+    TDisplaySettings& display = ValueState().Display;
+    display.FixPlaces = std::clamp(a.FixPlaces, 0, HighMaxPlaces);
+    display.FltPlaces = std::clamp(a.FloatPlaces, 0, HighMaxPlaces);
+    SetFixMode(a.FixMode);
+    SetExpMode(a.ExpMode);
+    SetAngleRadians(a.RadMode);
+
+    move(a.Left, a.Top);
+    resize(a.Width, a.Height);
+    if (a.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+
+    autoCalc_ = a.AutoCalc;
+    SetColumnSpace(a.FreeSpace);
+    useRegistry_ = a.UseRegistry;
+    SetLongTerm(a.LongTerm);
+    // The right panel takes the function panel's width, never less than 120 pixels.
+    panelRight_->setFixedWidth(std::max(a.FunctionPanelWidth, 120));
+
+    precisionDigits_ = a.PrecisionDigits;
+    SetHighPrecision(a.HighPrecision);
+    UpdateModePanels();
+}
+
+void TMainWindow::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (!store_) return;
+    const QRect g = geometry();
+    const QPoint at = pos();
+    prefs_->StoreWindowGeometry(isMaximized(), at.x(), at.y(), g.width(), g.height(),
+                                panelRight_->width());
+    prefs_->Save(*store_);
+}
+
+// ---- status line ---------------------------------------------------------------------------
 
 QString TMainWindow::StatusText() const {
-    return status_->text();
+    return statusText_;
 }
 
 void TMainWindow::SetStatus(const QString& text, bool error) {
+    statusText_ = text;
+    statusError_ = error;
     QPalette pal = status_->palette();
     pal.setColor(QPalette::Window, error ? Qt::red : Qt::white);
     pal.setColor(QPalette::WindowText, error ? Qt::white : Qt::blue);
     status_->setPalette(pal);
-    status_->setText(text);
+    // The report ends in a line break for the status line's own sake; it shows nothing.
+    QString shown = text;
+    while (shown.endsWith(u'\r') || shown.endsWith(u'\n'))
+        shown.chop(1);
+    status_->setText(shown);
+}
+
+void TMainWindow::ShowError(bool flag) {
+    QString text = QString::fromStdString(Errors().ErrorReport()) + u'\r';
+    if (!flag) text.prepend(QStringLiteral("ERROR : "));
+    SetStatus(text, true);
+    feedback_.Beep();
+    view_->viewport()->update();
+}
+
+// ---- the calculation -----------------------------------------------------------------------
+
+void TMainWindow::SetCalculation(ICalculation* calculation) {
+    if (calculation_) {
+        calculation_->EvaluationStarted = nullptr;
+        calculation_->ProgressText = nullptr;
+        calculation_->Finished = nullptr;
+    }
+    calculation_ = calculation;
+    if (calculation_) {
+        calculation_->EvaluationStarted = [this] { CalculationStarted(); };
+        calculation_->ProgressText = [this](const std::string& text) {
+            progress_->setFormat(QString::fromStdString(text));
+            progress_->setTextVisible(!text.empty());
+        };
+        calculation_->Finished = [this](const TCalculationOutcome& o) { CalculationFinished(o); };
+        features_ |= FeatureBit(TFeature::Calculation);
+    } else {
+        features_ &= ~FeatureBit(TFeature::Calculation);
+    }
+    UpdateCommands();
+}
+
+void TMainWindow::PRButtonEnterClick() {
+    if (calculation_) calculation_->Start(false);
+}
+
+void TMainWindow::PRButtonResetClick() {
+    if (calculation_) calculation_->Reset();
+}
+
+void TMainWindow::CalculationStarted() {
+    progressCounter_.Start();
+    progress_->setValue(progressCounter_.Value);
+    progress_->setTextVisible(false);
+    cancelButton_->SetFill(QColor());
+    status_->hide();
+    progress_->show();
+}
+
+void TMainWindow::CancelCalculationClick() {
+    cancelButton_->SetFill(Qt::blue);
+    ProgramState().BreakRequested = true;
+}
+
+void TMainWindow::CalculationFinished(const TCalculationOutcome& outcome) {
+    progress_->hide();
+    status_->show();
+    SetStatus(QString::fromStdString(outcome.StatusText), outcome.Error);
+    if (outcome.Error) feedback_.Beep();
+    if (outcome.Marker.Visible) view_->ShowErrorMarker(outcome.Marker);
+    view_->viewport()->update();
+    if (view_->isEnabled()) view_->setFocus();
+}
+
+void TMainWindow::TimerTick() {
+    view_->TimerTick();
+    if (ProgramState().Busy && progress_->isVisible()) {
+        progressCounter_.Tick();
+        progress_->setValue(progressCounter_.Value);
+    }
+    // Typing can switch the script mode off behind the panels' back.
+    panelSuper_->SetActive(page_->ScriptMode == 2);
+    panelSub_->SetActive(page_->ScriptMode == 1);
+}
+
+// ---- the page and the document ---------------------------------------------------------
+
+void TMainWindow::SetCaption() {
+    setWindowTitle(documentName_.isEmpty() ? baseCaption_
+                                           : baseCaption_ + QStringLiteral(" : ") + documentName_);
 }
 
 bool TMainWindow::OpenPageText(const QString& fileName) {
@@ -80,24 +356,97 @@ bool TMainWindow::OpenPageText(const QString& fileName) {
         SetStatus(text, true);
         return false;
     }
-    fresh->FileName = fileName.toStdString();
     page_->Cells = fresh->Cells;
     page_->Overlay = fresh->Overlay;
     page_->UsedCol = fresh->UsedCol;
     page_->UsedRow = fresh->UsedRow;
-    page_->FileName = fresh->FileName;
+    page_->FileName = fileName.toStdString();
     page_->Modified = false;
     extras_ = std::move(extras);
-    setWindowTitle(QStringLiteral("Quorbel - %1").arg(QFileInfo(fileName).fileName()));
+    documentName_ = QFileInfo(fileName).fileName();
+    SetCaption();
     view_->PageChanged();
-    SetStatus(QStringLiteral("  ready"), false);
+    SetStatus(Text(StatusReady), false);
     return true;
 }
 
-void TMainWindow::Menu_FileOpenClick() {
+void TMainWindow::PRButtonClearClick() {
+    if (!MayClearPage(*this)) return;
+    ProgramState().State = psIdle;
+    page_->Reset();
+    extras_ = {};
+    SetFontSize(view_->FontSize());
+    view_->setEnabled(true);
+    view_->setFocus();
+    escMode_ = false;
+    setWindowTitle(baseCaption_);
+    SetPageLocked(false);
+    page_->FileName.clear();
+    documentName_ = Text(NewPageName);
+    page_->Modified = false;
+    view_->HideErrorMarker();
+    view_->PageChanged();
+    PRButtonResetClick();
+}
+
+bool TMainWindow::Modified() const {
+    return page_->Modified;
+}
+
+std::string TMainWindow::ShortName() const {
+    return documentName_.toStdString();
+}
+
+bool TMainWindow::StoreHistory() {
+    if (!files_) return false;
+    const std::string path = (std::filesystem::path(startFolder_) / HistoryFileName).string();
+    page_->FileName = path;
+    documentName_.clear();
+    return files_->Save(path);
+}
+
+void TMainWindow::Save() {
+    if (!files_ || page_->FileName.empty()) return;
+    if (files_->Save(page_->FileName)) page_->Modified = false;
+}
+
+int TMainWindow::Ask(const std::string& question) {
+    return messages_->ShowMessage(QString::fromStdString(question),
+                                  mbYes | mbNo | mbCancel | mbModal);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    if (ProgramState().Busy) {
+        messages_->ShowMessage(Text(CalculationInProgress), mbOk | mbModal);
+        // The window goes all the same; the evaluation is told to stop.
+        ProgramState().BreakRequested = true;
+        event->accept();
+        return;
+    }
+    if (!MayCloseWindow(*this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (!startMessage_) return;
+    // Once the window stands where it will stay, so that the message is centred over it.
+    QTimer::singleShot(0, this, [this] { messages_->ShowMessage(Text(AboutText()), mbOk); });
+}
+
+void TMainWindow::Menu_FileOpenPageTextClick() {
     QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open Page Text"), QString(),
                                                 QStringLiteral("Page text (*.txt);;All files (*)"));
     if (!name.isEmpty()) OpenPageText(name);
+}
+
+void TMainWindow::Menu_HelpAboutClick() {
+    messages_->ShowMessage(Text(AboutText()), mbOk | mbModal);
 }
 
 } // namespace quorbel

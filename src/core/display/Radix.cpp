@@ -91,9 +91,13 @@ bool ReadPowerOfTwoDigits(std::string_view text, size_t i, int bits, uint16_t un
 } // namespace
 
 std::string ToHex(double x) {
-    static const std::string outOfRange = "HEX out of range!";
     int64_t n;
-    if (!RadixOperand(x, n)) return outOfRange;
+    if (!RadixOperand(x, n)) return "HEX out of range!";
+    return ToHexInteger(n);
+}
+
+std::string ToHexInteger(int64_t n) {
+    static const std::string outOfRange = "HEX out of range!";
     std::string s(16, '0');
     auto bits = static_cast<uint64_t>(n);
     for (int i = 15; i >= 0; --i, bits >>= 4)

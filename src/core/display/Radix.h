@@ -12,6 +12,8 @@ namespace quorbel {
 // x truncated to a 64-bit integer. Negative numbers keep one leading "F" and end in "-"
 // (-1 is "F-"); more than 13 digits, or |x| >= 1e19, gives "HEX out of range!".
 std::string ToHex(double x);
+// The same for a 64-bit integer (the range of +-1e19 does not apply).
+std::string ToHexInteger(int64_t n);
 // 0 <= x < 2^49, else "BIN out of range!".
 std::string ToBin(double x);
 // 0 <= x < 2^63, else "Octal out of range!".

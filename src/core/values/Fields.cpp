@@ -3,28 +3,53 @@
 #include <algorithm>
 
 #include "calc/Errors.h"
+#include "values/FieldWork.h"
 #include "values/Simple.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
 
-namespace {
+namespace fields {
 
-bool MultiDimensional(const TNumber& v) {
+bool Fail(uint16_t code) {
+    SetErrorKeepPosition(code);
+    return false;
+}
+
+bool MayContinue() {
+    if (ErrorPending()) return false;
+    if (!ProgramState().BreakRequested.load(std::memory_order_relaxed)) return true;
+    return Fail(ErrUserBreak);
+}
+
+bool IsMultiDimensional(const TNumber& v) {
     return v.Has(nkField) && v.Count() > 0 && v.Items[0] && v.Items[0]->Has(nkField);
 }
+
+bool IsOneDimensional(const TNumber& v) {
+    return v.Has(nkField) && !IsMultiDimensional(v);
+}
+
+bool ElementRealSlow(const TNumber& e, long double& x, bool& undefined) {
+    x = 0;
+    if (e.Has(nkUndefined)) {
+        undefined = true;
+        return true;
+    }
+    if (e.Has(nkField)) return Fail(ErrFieldNotApplicable);
+    return e.ReadDouble(x);
+}
+
+} // namespace fields
+
+namespace {
+
+using fields::IsMultiDimensional;
+using fields::MayContinue;
 
 int RowLength(const TNumber& v) {
     const TNumber* first = v.Element(0);
     return first ? first->Count() : 0;
-}
-
-// Element loops stop at a pending error and at the cancel button.
-bool MayContinue() {
-    if (ErrorPending()) return false;
-    if (!ProgramState().BreakRequested.load(std::memory_order_relaxed)) return true;
-    SetErrorKeepPosition(ErrUserBreak);
-    return false;
 }
 
 bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOperation op);
@@ -56,18 +81,22 @@ bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOp
     auto elementOf = [](const TNumber& f) { return [&f](int i) { return f.Element(i); }; };
     auto whole = [](const TNumber& v) { return [&v](int) { return &v; }; };
     if (fieldA && fieldB && !ValueState().TableMode) {
-        if ((MultiDimensional(a) || MultiDimensional(b)) && RowLength(a) != RowLength(b)) {
-            SetErrorKeepPosition(ErrIncompatibleArrays);
-            return false;
+        if (IsMultiDimensional(a) || IsMultiDimensional(b)) {
+            // Row i of A needs row i of B: a matrix combines with one of the same row length
+            // and at least as many rows.
+            if (RowLength(a) != RowLength(b) || b.Count() < a.Count()) {
+                SetErrorKeepPosition(ErrIncompatibleArrays);
+                return false;
+            }
+            return CombineEach(out, a.Count(), elementOf(a), elementOf(b), code, op);
         }
-        // Rows or elements beyond the shorter operand have no partner.
         return CombineEach(out, std::min(a.Count(), b.Count()), elementOf(a), elementOf(b), code,
                            op);
     }
     if (fieldA) {
-        if (MultiDimensional(a))
+        if (IsMultiDimensional(a))
             return CombineEach(out, a.Count(), elementOf(a), whole(b), code, op);
-        if (fieldB && MultiDimensional(b))
+        if (fieldB && IsMultiDimensional(b))
             return CombineEach(out, b.Count(), whole(a), elementOf(b), code, op);
         if (fieldB) {
             // A table: row i holds a[i] combined with every element of b.
@@ -110,31 +139,12 @@ bool MapShape(TNumber& out, const TNumber& field, int function, TElementFunction
 } // namespace
 
 bool SpreadPair(TNumber& result, const TNumber& a, const TNumber& b, int code, TPairOperation op) {
-    if (ErrorPending()) return false;
-    try {
-        TSimple out;
-        bool ok = Combine(out, a, b, code, op);
-        // A failed operation leaves what it had built; with nothing built, the old result.
-        if (ok || out.Kind != 0) result.MoveFrom(out);
-        return ok;
-    } catch (const std::exception& e) {
-        SetRuntimeError(e);
-        return false;
-    }
+    return fields::BuildResult(result, [&](TNumber& out) { return Combine(out, a, b, code, op); });
 }
 
 bool SpreadFunction(TNumber& result, const TNumber& field, int function, TElementFunction fn) {
-    if (ErrorPending()) return false;
-    try {
-        TSimple out;
-        bool ok = MapShape(out, field, function, fn);
-        // A failed operation leaves what it had built; with nothing built, the old result.
-        if (ok || out.Kind != 0) result.MoveFrom(out);
-        return ok;
-    } catch (const std::exception& e) {
-        SetRuntimeError(e);
-        return false;
-    }
+    return fields::BuildResult(result,
+                               [&](TNumber& out) { return MapShape(out, field, function, fn); });
 }
 
 bool IsFieldFunction(int function) {
@@ -162,6 +172,17 @@ bool IsFieldFunction(int function) {
     case fnTrans:
     case fnDet:
     case fnInvx:
+    case fnAppend:
+        return true;
+    default:
+        return IsFieldOperator(function);
+    }
+}
+
+bool IsFieldOperator(int code) {
+    switch (code) {
+    case fnJoin:
+    case fnMulx:
     case fnAddin:
     case fnAddto:
     case fnFill:
@@ -169,18 +190,31 @@ bool IsFieldFunction(int function) {
     case fnMulto:
     case fnMulad:
     case fnPatt:
-    case fnAppend:
         return true;
     default:
         return false;
     }
 }
 
-bool ApplyFieldFunction(TNumber&, const TNumber&, int) {
-    // Statistics, sorting, sequences and matrices are not built yet; a missing result must
-    // not pass for a success.
-    SetErrorKeepPosition(ErrIncompatibleOperand);
-    return false;
+bool ApplyFieldFunction(TNumber& result, const TNumber& argument, int function) {
+    return fields::BuildResult(result, [&](TNumber& out) {
+        switch (function) {
+        case fnTrans:
+        case fnDet:
+        case fnInvx:
+            return fields::MatrixFunction(out, argument, function);
+        default:
+            // An operator needs two operands; append has no meaning as a function here.
+            if (IsFieldOperator(function) || function == fnAppend)
+                return fields::Fail(ErrIncompatibleOperand);
+            return fields::Statistic(out, argument, function);
+        }
+    });
+}
+
+bool FieldOperate(TNumber& result, const TNumber& left, const TNumber& right, int code) {
+    return fields::BuildResult(
+        result, [&](TNumber& out) { return fields::FieldOperator(out, left, right, code); });
 }
 
 } // namespace quorbel

@@ -237,16 +237,22 @@ TNumber::~TNumber() {
 // Releases the elements without recursion, so that deep nesting cannot exhaust the stack.
 void TNumber::ReleaseItems() {
     if (Items.empty()) return;
-    std::vector<std::unique_ptr<TNumber>> work;
-    work.swap(Items);
-    while (!work.empty()) {
-        std::unique_ptr<TNumber> item = std::move(work.back());
-        work.pop_back();
-        if (!item) continue;
+    std::vector<std::unique_ptr<TNumber>> items, work;
+    items.swap(Items);
+    auto drop = [&work](std::unique_ptr<TNumber>& item) {
+        if (!item) return;
         item->DebugFlags |= DF::Released;
         for (auto& child : item->Items)
             work.push_back(std::move(child));
         item->Items.clear();
+        item.reset();
+    };
+    for (auto& item : items)
+        drop(item);
+    while (!work.empty()) {
+        std::unique_ptr<TNumber> item = std::move(work.back());
+        work.pop_back();
+        drop(item);
     }
 }
 
@@ -336,6 +342,49 @@ void TNumber::SetText(std::string_view s) {
     Capacity = static_cast<int32_t>(Chars.size());
     HighIndex = Capacity - 1;
     Kind = nkText;
+}
+
+namespace {
+
+// Results of a loop of operations land in the same value: the limb array is reused. The
+// caller sets every other field of a number.
+template <class Limb> void PutLimbs(TNumber& v, const Limb* limbs, int count) {
+    if (!v.Items.empty() || !v.Chars.empty()) {
+        std::vector<uint16_t> buffer;
+        buffer.swap(v.Limbs);
+        v.Clear();
+        v.Limbs.swap(buffer);
+    }
+    v.Value = 0;
+    v.IntValue = 0;
+    size_t size = static_cast<size_t>(std::max(count, ValueState().LargeLimbs));
+    v.Limbs.resize(size);
+    for (int i = 0; i < count; ++i)
+        v.Limbs[static_cast<size_t>(i)] = static_cast<uint16_t>(limbs[i]);
+    std::fill(v.Limbs.begin() + count, v.Limbs.end(), 0);
+}
+
+} // namespace
+
+void TNumber::SetLarge(const uint16_t* limbs, int count, int32_t exponent, bool negative) {
+    count = std::max(count, 0);
+    PutLimbs(*this, limbs, count);
+    FinishLarge(count, exponent, negative);
+}
+
+void TNumber::SetLarge(const uint32_t* limbs, int count, int32_t exponent, bool negative) {
+    count = std::max(count, 0);
+    PutLimbs(*this, limbs, count);
+    FinishLarge(count, exponent, negative);
+}
+
+void TNumber::FinishLarge(int count, int32_t exponent, bool negative) {
+    Capacity = static_cast<int32_t>(Limbs.size());
+    HighIndex = count == 0 ? 0 : count - 1;
+    Exponent = count == 0 ? 0 : exponent;
+    Negative = negative && count != 0;
+    Kind = nkLarge;
+    Changed();
 }
 
 void TNumber::AppendText(std::string_view s) {

@@ -101,6 +101,11 @@ public:
     void MarkField() { Kind |= nkField; }
     void ClearKind() { Kind = 0; }
     void SetText(std::string_view s);
+    // A high-precision number from count limbs (least significant first; 0 limbs is zero).
+    // The limb array keeps its allocation and gets at least LargeLimbs limbs.
+    void SetLarge(const uint16_t* limbs, int count, int32_t exponent, bool negative);
+    // The same from wider limbs, each below 10000.
+    void SetLarge(const uint32_t* limbs, int count, int32_t exponent, bool negative);
     void AppendText(std::string_view s);
     void AppendValueText(const TNumber& w);
 
@@ -141,6 +146,7 @@ protected:
 
 private:
     void NotifyTrace() const;
+    void FinishLarge(int count, int32_t exponent, bool negative);
 };
 
 // Frees a value and its elements, marking each released; a null reference is ignored.

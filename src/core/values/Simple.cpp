@@ -210,10 +210,15 @@ bool Logical(TNumber& result, const TNumber& a, const TNumber& b, int which) {
     return LogicalScalar(result, a, b, which);
 }
 
-// The text a value contributes to a join.
+// The text a value contributes to a join. A high-precision number is written with the FLT
+// places as on the page: with high precision on, every literal is one.
 std::string JoinPart(const TNumber& v) {
     if (v.Has(nkText)) return v.GetText();
-    if (v.Has(nkReal) && !v.Has(nkLarge)) return NumberText(v.Value);
+    if (v.Has(nkLarge)) {
+        TLargeText t = LargeShownText(v, ValueState().Display.FltPlaces.load());
+        return t.Exponent == "0" ? t.Digits : t.Digits + t.Exponent;
+    }
+    if (v.Has(nkReal)) return NumberText(v.Value);
     return {};
 }
 
@@ -306,6 +311,10 @@ bool Operate(TNumber& result, const TNumber& left, const TNumber& right, int cod
     if (left.Has(nkField) || right.Has(nkField))
         return SpreadPair(result, left, right, code, OperateElements);
     return OperateElements(result, left, right, code);
+}
+
+bool OperateReals(TNumber& result, long double a, long double b, int code) {
+    return RealArithmetic(result, a, b, code);
 }
 
 bool SubtractReal(TNumber& result, const TNumber& v, double x) {

@@ -110,6 +110,9 @@ enum TFunction : int {
     fnTrunc = 139,
     fnUrnd = 140,
     fnVari = 144,
+    // The field operators "_" (join) and mulx carry their token codes.
+    fnJoin = 95,
+    fnMulx = 104,
 };
 
 // The code of a built-in name, matched without regard to case; 0 when there is none.
@@ -188,6 +191,8 @@ inline bool SubtractFrom(TNumber& v, const TNumber& w) {
     return Operate(v, v, w, opSubtract);
 }
 bool SubtractReal(TNumber& result, const TNumber& v, double x);
+// The operation on two reals in extended precision, the result stored as a double.
+bool OperateReals(TNumber& result, long double a, long double b, int code);
 
 // The scalar built-in functions by token code.
 bool ApplyFunction(TNumber& result, const TNumber& argument, int function);
@@ -205,7 +210,8 @@ bool LessEqual(TNumber& result, const TNumber& a, const TNumber& b);
 bool LogicalAnd(TNumber& result, const TNumber& a, const TNumber& b);
 bool LogicalOr(TNumber& result, const TNumber& a, const TNumber& b);
 
-// The text join "." of two texts or ordinary numbers.
+// The text join "." of two texts or numbers; a number is written as the result formatter
+// writes it, a high-precision number with the FLT places.
 bool JoinText(TNumber& result, const TNumber& a, const TNumber& b);
 
 // A number literal; in high-precision mode it becomes a high-precision number.

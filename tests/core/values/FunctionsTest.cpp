@@ -137,8 +137,9 @@ TEST_F(FunctionsTest, DomainAndArgumentErrors) {
         {fnArccos, "-1.0000001", "real 7", ErrValueOutOfRange},
         {fnSqrt, "\"12a\"", "real 7", ErrInvalidNumberChar},
         {fnSin, "empty", "real 0"},
-        {fnSum, "[1, 2]", "real 7", ErrIncompatibleOperand},
-        {fnSort, "[2, 1]", "real 7", ErrIncompatibleOperand},
+        // Field operators and append take no single argument.
+        {fnAddin, "[1, 2]", "real 7", ErrIncompatibleOperand},
+        {fnAppend, "[2, 1]", "real 7", ErrIncompatibleOperand},
         {1, "1", "real 7", ErrIncompatibleOperand},
         {fnSin, "[0, \"a\"]", "field [2]\n  real 0\n  empty", ErrInvalidNumberChar},
     });

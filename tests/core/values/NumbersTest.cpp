@@ -252,8 +252,9 @@ TEST_F(NumbersTest, ReadingAsNumbers) {
     EXPECT_EQ(Val("-2.9")->AsInteger(), -2);
     EXPECT_EQ(Val("2.9")->AsInteger(), 2);
     EXPECT_EQ(Val("nan")->AsInteger(), 0) << "low half of the 64-bit indefinite";
-    EXPECT_DOUBLE_EQ(static_cast<double>(Val("L1.23456789")->AsReal()), 1.2345679);
-    EXPECT_EQ(Val("L-99999999.9")->AsInteger(), -100000000);
+    // Every digit an extended number holds, and the fraction cut off as for reals.
+    EXPECT_DOUBLE_EQ(static_cast<double>(Val("L1.23456789")->AsReal()), 1.23456789);
+    EXPECT_EQ(Val("L-99999999.9")->AsInteger(), -99999999);
     EXPECT_EQ(Val("\"7\"")->AsReal(), 0);
     EXPECT_EQ(Val("\"7\"")->GetText(), "7");
     EXPECT_EQ(Val("7")->GetText(), "");

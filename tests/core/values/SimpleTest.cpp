@@ -120,9 +120,10 @@ TEST_F(SimpleTest, TextAndOtherOperands) {
         {"TRUE", opShiftLeft, "TRUE", "real 2"},
         {"empty", opAdd, "1", "text \"before\"", ErrIncompatibleOperand},
         {"invalid", opAdd, "1", "text \"before\"", ErrIncompatibleOperand},
-        // High-precision operands wait for their arithmetic; they must not pass as success.
-        {"L1", opAdd, "1", "text \"before\"", ErrIncompatibleOperand},
-        {"L1", opIntDiv, "L2", "text \"before\"", ErrIncompatibleOperand},
+        // High-precision operands: the four operations in high precision, the others on
+        // the real values; never an empty result.
+        {"L1", opAdd, "1", "large 2 [2 exp 0]"},
+        {"L1", opIntDiv, "L2", "real 0"},
     });
 }
 
@@ -316,7 +317,7 @@ TEST_F(SimpleTest, JoinText) {
     } cases[] = {
         {"\"a = \"", "5", "text \"a = 5\"", 0},    {"1.5", "\"x\"", "text \"1.5x\"", 0},
         {"\"x\"", "TRUE", "text \"x1\"", 0},       {"\"a\"", "undefined", "text \"a\"", 0},
-        {"L2", "\"b\"", "text \"b\"", 0},          {"-0.25", "1e-20", "text \"-0.251-20\"", 0},
+        {"L2", "\"b\"", "text \"2b\"", 0},         {"-0.25", "1e-20", "text \"-0.251-20\"", 0},
         {"[1]", "\"a\"", "empty", ErrFieldToText}, {"[1]", "2", "empty", ErrFieldOperator},
     };
     for (const auto& c : cases) {

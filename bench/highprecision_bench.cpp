@@ -1,0 +1,113 @@
+// High-precision arithmetic at the default precision (24 digits, 7 limbs), with the same
+// operations of Python's decimal module timed in the same run for comparison. Goals: a
+// multiplication faster than decimal's, a division at most 10 multiplications.
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "calc/Errors.h"
+#include "values/Large.h"
+#include "values/Simple.h"
+
+namespace quorbel {
+namespace {
+
+// Two operands with all 7 limbs in use: 1/3 and 2/7.
+struct TOperands {
+    TSimple A, B;
+    TOperands() {
+        TSimple one, two, three, seven;
+        one.ParseDigits("1", 10);
+        two.ParseDigits("2", 10);
+        three.ParseDigits("3", 10);
+        seven.ParseDigits("7", 10);
+        Divide(A, one, three);
+        Divide(B, two, seven);
+    }
+};
+
+void RunOperation(benchmark::State& state, int code) {
+    TOperands x;
+    TSimple r;
+    for (auto _ : state) {
+        Operate(r, x.A, x.B, code);
+        benchmark::DoNotOptimize(r.Limbs.data());
+    }
+    if (ErrorPending() || !r.Has(nkLarge)) state.SkipWithError("no high-precision result");
+}
+
+void BM_LargeMultiply(benchmark::State& state) {
+    RunOperation(state, opMultiply);
+}
+void BM_LargeDivide(benchmark::State& state) {
+    RunOperation(state, opDivide);
+}
+void BM_LargeAdd(benchmark::State& state) {
+    RunOperation(state, opAdd);
+}
+BENCHMARK(BM_LargeMultiply)->Iterations(1000000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LargeDivide)->Iterations(1000000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LargeAdd)->Iterations(1000000)->Unit(benchmark::kNanosecond);
+
+// Remembers the CPU time per iteration of every run (in its own unit) beside the console
+// output: the processor time, so that other work on the machine does not count.
+class TRecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+std::map<std::string, double> PeerTimes(const char* workload) {
+    std::filesystem::path script =
+        std::filesystem::path(__FILE__).parent_path() / "compare_decimal.py";
+    std::string command = "python3 '" + script.string() + "' " + workload;
+    std::map<std::string, double> times;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return times;
+    char line[256];
+    while (fgets(line, sizeof line, pipe)) {
+        std::istringstream in(line);
+        std::string name;
+        double value;
+        if (in >> name >> value) times[name] = value;
+    }
+    pclose(pipe);
+    return times;
+}
+
+} // namespace
+} // namespace quorbel
+
+int main(int argc, char** argv) {
+    using namespace quorbel;
+    benchmark::Initialize(&argc, argv);
+    TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double> peer = PeerTimes("decimal");
+    std::printf("\nPython decimal at 24 digits (ns per operation) against these:\n");
+    for (auto [name, ours] : {std::pair{"multiply", "BM_LargeMultiply/iterations:1000000"},
+                              std::pair{"divide", "BM_LargeDivide/iterations:1000000"},
+                              std::pair{"add", "BM_LargeAdd/iterations:1000000"}}) {
+        if (!peer.count(name) || !reporter.Times.count(ours)) continue;
+        double mine = reporter.Times[ours];
+        std::printf("  %-9s quorbel %8.1f  decimal %8.1f  decimal/quorbel %5.2f\n", name, mine,
+                    peer[name], peer[name] / mine);
+    }
+    auto& t = reporter.Times;
+    if (t.count("BM_LargeDivide/iterations:1000000") &&
+        t.count("BM_LargeMultiply/iterations:1000000"))
+        std::printf("  a division costs %.1f multiplications\n",
+                    t["BM_LargeDivide/iterations:1000000"] /
+                        t["BM_LargeMultiply/iterations:1000000"]);
+    benchmark::Shutdown();
+    return 0;
+}

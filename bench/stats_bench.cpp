@@ -1,0 +1,116 @@
+// Statistics and sorting on 10^5 reals, with Python's sorted and statistics timed on the same
+// values in the same run (goal: no slower than them).
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "calc/Errors.h"
+#include "values/Simple.h"
+
+namespace quorbel {
+namespace {
+
+constexpr int Count = 100000;
+
+// The same pseudo-random reals in [0, 1) as compare_decimal.py makes.
+std::unique_ptr<TSimple> Data() {
+    auto field = std::make_unique<TSimple>();
+    field->SetLength(Count);
+    uint64_t x = 12345;
+    for (int i = 0; i < Count; ++i) {
+        x = 6364136223846793005ULL * x + 1442695040888963407ULL;
+        field->Items[static_cast<size_t>(i)]->SetReal(static_cast<double>(x >> 11) /
+                                                      9007199254740992.0);
+    }
+    return field;
+}
+
+void RunFunction(benchmark::State& state, int function) {
+    std::unique_ptr<TSimple> data = Data();
+    // One result value computed into again and again, as a variable of a program loop is.
+    TSimple r;
+    for (auto _ : state) {
+        ApplyFunction(r, *data, function);
+        benchmark::DoNotOptimize(r.Kind);
+    }
+    if (ErrorPending()) state.SkipWithError("error pending");
+}
+
+void BM_Sort(benchmark::State& state) {
+    RunFunction(state, fnSort);
+}
+void BM_Median(benchmark::State& state) {
+    RunFunction(state, fnMedian);
+}
+void BM_Mean(benchmark::State& state) {
+    RunFunction(state, fnMean);
+}
+void BM_Vari(benchmark::State& state) {
+    RunFunction(state, fnVari);
+}
+void BM_Stdev(benchmark::State& state) {
+    RunFunction(state, fnStdev);
+}
+BENCHMARK(BM_Sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mean)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vari)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stdev)->Unit(benchmark::kMillisecond);
+
+// Remembers the CPU time per iteration of every run (in its own unit) beside the console
+// output: the processor time, so that other work on the machine does not count.
+class TRecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+std::map<std::string, double> PeerTimes(const char* workload) {
+    std::filesystem::path script =
+        std::filesystem::path(__FILE__).parent_path() / "compare_decimal.py";
+    std::string command = "python3 '" + script.string() + "' " + workload;
+    std::map<std::string, double> times;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return times;
+    char line[256];
+    while (fgets(line, sizeof line, pipe)) {
+        std::istringstream in(line);
+        std::string name;
+        double value;
+        if (in >> name >> value) times[name] = value;
+    }
+    pclose(pipe);
+    return times;
+}
+
+} // namespace
+} // namespace quorbel
+
+int main(int argc, char** argv) {
+    using namespace quorbel;
+    benchmark::Initialize(&argc, argv);
+    TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double> peer = PeerTimes("stats");
+    std::printf("\nPython on the same 10^5 values (ms), sorted and statistics against these:\n");
+    for (auto [name, ours] : {std::pair{"sort", "BM_Sort"}, std::pair{"median", "BM_Median"},
+                              std::pair{"mean", "BM_Mean"}, std::pair{"vari", "BM_Vari"},
+                              std::pair{"stdev", "BM_Stdev"}}) {
+        if (!peer.count(name) || !reporter.Times.count(ours)) continue;
+        double mine = reporter.Times[ours];
+        std::printf("  %-7s quorbel %8.3f  python %8.3f  python/quorbel %6.2f\n", name, mine,
+                    peer[name], peer[name] / mine);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,463 @@
+// Addition, subtraction, multiplication and division of high-precision numbers.
+//
+// Every operation works on magnitudes in base 10000 and writes its result through StoreLarge,
+// which keeps the result length (the longer operand, at least LargeLimbs limbs) and rounds
+// half up at the highest dropped limb. Division multiplies by a reciprocal: seeded from the
+// reciprocal table, refined by Newton steps that double the correct limbs each time until it
+// holds half the quotient; the remainder of that first quotient, times the same reciprocal,
+// corrects it, and the remainder then proves the last limb exact.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "calc/Errors.h"
+#include "values/Large.h"
+#include "values/LargeView.h"
+#include "values/Simple.h"
+#include "worksheet/State.h"
+
+namespace quorbel {
+
+namespace {
+
+using large::Base;
+using large::TInt;
+using large::TLimbView;
+using large::TSmallBuffer;
+
+// Rounds of quotient correction before the reciprocal is refined once more.
+constexpr int MaxCorrections = 8;
+// Refinements of the reciprocal beyond the planned ones before the division gives up.
+constexpr int MaxExtraRefinements = 4;
+
+int UsedLimbs(const TNumber& v) {
+    return std::min(v.HighIndex + 1, static_cast<int>(v.Limbs.size()));
+}
+
+int ResultLimbs(const TNumber& a, const TNumber& b) {
+    return std::max({ValueState().LargeLimbs, UsedLimbs(a), UsedLimbs(b)});
+}
+
+// Limbs paired into words of base 10^8: a product of two words is below 10^16, so a column
+// of up to this many of them, with its carry, still fits in 64 bits.
+constexpr size_t MaxWordColumn = 1000;
+constexpr uint64_t WordBase = uint64_t{Base} * Base;
+
+template <class T> void ToWords(const T* limbs, size_t n, uint64_t* words) {
+    for (size_t k = 0; 2 * k < n; ++k)
+        words[k] = limbs[2 * k] + (2 * k + 1 < n ? uint64_t{Base} * limbs[2 * k + 1] : 0);
+}
+
+// The product column by column, each column's words summed with the carry of the one below;
+// it starts at limb offset of out, the limbs below are 0.
+template <class A, class B>
+void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t offset = 0) {
+    size_t wa = (na + 1) / 2, wb = (nb + 1) / 2, n = wa + wb;
+    if (na == 0 || nb == 0) {
+        out.Zeros(0);
+        return;
+    }
+    if (std::min(wa, wb) > MaxWordColumn) {
+        // Beyond some 8000 digits, limb by limb.
+        out.Zeros(offset + na + nb);
+        TSmallBuffer<uint64_t, 8> columns(na + nb);
+        for (size_t i = 0; i < na; ++i)
+            for (size_t j = 0; j < nb; ++j)
+                columns[i + j] += uint64_t{a[i]} * b[j];
+        uint64_t carry = 0;
+        for (size_t k = 0; k < na + nb; ++k) {
+            uint64_t sum = columns[k] + carry;
+            out[offset + k] = static_cast<uint32_t>(sum % Base);
+            carry = sum / Base;
+        }
+        return;
+    }
+    TSmallBuffer<uint64_t, 64> words;
+    words.Overwrite(n);
+    uint64_t *x = words.Data(), *y = x + wa;
+    ToWords(a, na, x);
+    ToWords(b, nb, y);
+    out.Overwrite(offset + 2 * n);
+    std::fill_n(out.Data(), offset, 0);
+    uint32_t* r = out.Data() + offset;
+    uint64_t carry = 0;
+    for (size_t k = 0; k < n; ++k) {
+        uint64_t sum = carry;
+        size_t first = k >= wb ? k - wb + 1 : 0, last = std::min(k, wa - 1);
+        for (size_t i = first; i <= last && k + 1 < n; ++i)
+            sum += x[i] * y[k - i];
+        uint64_t word = sum % WordBase;
+        carry = sum / WordBase;
+        r[2 * k] = static_cast<uint32_t>(word % Base);
+        r[2 * k + 1] = static_cast<uint32_t>(word / Base);
+    }
+}
+
+// The product of the top keepA limbs of a and the top keepB limbs of b (the limbs below
+// taken as 0); zero limbs at the low end cost nothing.
+void MulTop(const TInt& a, size_t keepA, const TInt& b, size_t keepB, TInt& out) {
+    size_t la = a.Size() > keepA ? a.Size() - keepA : 0;
+    size_t lb = b.Size() > keepB ? b.Size() - keepB : 0;
+    while (la < a.Size() && a[la] == 0)
+        ++la;
+    while (lb < b.Size() && b[lb] == 0)
+        ++lb;
+    MulInto(a.Data() + la, a.Size() - la, b.Data() + lb, b.Size() - lb, out, la + lb);
+    out.Trim();
+}
+
+void Mul(const TInt& a, const TInt& b, TInt& out) {
+    MulTop(a, a.Size(), b, b.Size(), out);
+}
+
+int Compare(const TInt& a, const TInt& b) {
+    size_t na = a.Size(), nb = b.Size();
+    while (na > 0 && a[na - 1] == 0)
+        --na;
+    while (nb > 0 && b[nb - 1] == 0)
+        --nb;
+    if (na != nb) return na < nb ? -1 : 1;
+    for (size_t i = na; i-- > 0;)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// x += y * Base^offset
+void AddShifted(TInt& x, const TInt& y, size_t offset) {
+    if (x.Size() < y.Size() + offset + 1) x.Resize(y.Size() + offset + 1);
+    uint32_t carry = 0;
+    size_t i = 0;
+    for (; i < y.Size() || carry; ++i) {
+        if (offset + i >= x.Size()) x.Resize(offset + i + 1);
+        uint32_t s = x[offset + i] + (i < y.Size() ? y[i] : 0) + carry;
+        x[offset + i] = s % Base;
+        carry = s / Base;
+    }
+    x.Trim();
+}
+
+// x -= y, x >= y
+void Subtract(TInt& x, const TInt& y) {
+    int32_t borrow = 0;
+    for (size_t i = 0; i < x.Size(); ++i) {
+        int32_t d =
+            static_cast<int32_t>(x[i]) - (i < y.Size() ? static_cast<int32_t>(y[i]) : 0) - borrow;
+        borrow = d < 0;
+        x[i] = static_cast<uint32_t>(d + (borrow ? static_cast<int32_t>(Base) : 0));
+        if (i >= y.Size() && !borrow) break;
+    }
+    x.Trim();
+}
+
+// The limbs of x from limb offset on.
+void ShiftDown(const TInt& x, size_t offset, TInt& out) {
+    size_t n = x.Size() > offset ? x.Size() - offset : 0;
+    out.Overwrite(n);
+    std::copy_n(x.Data() + offset, n, out.Data());
+    out.Trim();
+}
+
+void FromView(const TLimbView& v, TInt& out, size_t offset = 0) {
+    out.Overwrite(offset + static_cast<size_t>(v.N));
+    std::fill_n(out.Data(), offset, 0);
+    std::copy_n(v.P, v.N, out.Data() + offset);
+}
+
+bool StoreView(TNumber& result, const TLimbView& v, bool negative, int limit) {
+    TInt limbs;
+    FromView(v, limbs);
+    return large::StoreLarge(result, limbs, v.E, negative, limit);
+}
+
+// A number below the lowest limb that can change the rounded result of an addition or
+// subtraction with big leaves big as it is.
+bool Negligible(const TLimbView& big, const TLimbView& small, int limit) {
+    return small.Top() < big.Top() - limit - 2;
+}
+
+bool AddMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, bool negative,
+                   int limit) {
+    if (Negligible(a, b, limit)) return StoreView(result, a, negative, limit);
+    if (Negligible(b, a, limit)) return StoreView(result, b, negative, limit);
+    int64_t low = std::min(a.E, b.E);
+    size_t size = static_cast<size_t>(std::max(a.Top(), b.Top()) - low + 2);
+    TInt sum;
+    sum.Overwrite(size);
+    uint32_t carry = 0;
+    for (size_t i = 0; i < size; ++i) {
+        int64_t position = low + static_cast<int64_t>(i);
+        uint32_t x = carry;
+        if (position >= a.E && position <= a.Top()) x += a.P[position - a.E];
+        if (position >= b.E && position <= b.Top()) x += b.P[position - b.E];
+        carry = x >= Base;
+        sum[i] = carry ? x - Base : x;
+    }
+    return large::StoreLarge(result, sum, low, negative, limit);
+}
+
+// |big| > |small|
+bool SubtractMagnitudes(TNumber& result, const TLimbView& big, const TLimbView& small,
+                        bool negative, int limit) {
+    if (Negligible(big, small, limit)) return StoreView(result, big, negative, limit);
+    int64_t low = std::min(big.E, small.E);
+    size_t size = static_cast<size_t>(big.Top() - low + 1);
+    TInt diff(size);
+    for (int i = 0; i < big.N; ++i)
+        diff[static_cast<size_t>(big.E - low + i)] = big.P[i];
+    int32_t borrow = 0;
+    for (size_t i = 0; i < size; ++i) {
+        int64_t position = low + static_cast<int64_t>(i);
+        int32_t s = position >= small.E && position <= small.Top()
+                        ? small.P[static_cast<size_t>(position - small.E)]
+                        : 0;
+        int32_t d = static_cast<int32_t>(diff[i]) - s - borrow;
+        borrow = d < 0;
+        diff[i] = static_cast<uint32_t>(d + (borrow ? static_cast<int32_t>(Base) : 0));
+    }
+    return large::StoreLarge(result, diff, low, negative, limit);
+}
+
+// Calls f with the limb views of a and b; operands with an exponent that is no multiple of 4
+// are normalised on copies first.
+template <class F> bool WithViews(const TNumber& a, const TNumber& b, F f) {
+    if (a.Exponent % 4 == 0 && b.Exponent % 4 == 0) return f(large::ViewOf(a), large::ViewOf(b));
+    std::optional<TNumber> scratchA, scratchB;
+    return f(large::NormalisedView(a, scratchA), large::NormalisedView(b, scratchB));
+}
+
+// a + b, with b's sign flipped for a subtraction.
+bool AddSigned(TNumber& result, const TNumber& a, const TNumber& b, bool subtract) {
+    return WithViews(a, b, [&](TLimbView va, TLimbView vb) {
+        // A null operand gives the other.
+        if (vb.Zero()) {
+            result.Assign(a);
+            return true;
+        }
+        if (va.Zero()) {
+            bool negative = b.Negative != subtract;
+            result.Assign(b);
+            result.Negative = negative;
+            return true;
+        }
+        vb.Negative = vb.Negative != subtract;
+        int limit = ResultLimbs(a, b);
+        if (va.Negative == vb.Negative) return AddMagnitudes(result, va, vb, va.Negative, limit);
+        int order = large::CompareMagnitude(va, vb);
+        if (order == 0) {
+            large::StoreLargeZero(result);
+            return true;
+        }
+        if (order > 0) return SubtractMagnitudes(result, va, vb, va.Negative, limit);
+        return SubtractMagnitudes(result, vb, va, vb.Negative, limit);
+    });
+}
+
+bool BreakRequested() {
+    if (!ProgramState().BreakRequested.load(std::memory_order_relaxed)) return false;
+    SetErrorKeepPosition(ErrUserBreak);
+    return true;
+}
+
+// One Newton step for x ~ Base^(n + w) / B, whose top good limbs are right:
+// x += x (Base^(n + w) - B x) / Base^(n + w). The correction is a factor Base^-good smaller
+// than x, so good + 2 limbs of each of its factors give it to well below a unit of x.
+void RefineReciprocal(const TInt& b, size_t w, TInt& x, int good) {
+    size_t scale = b.Size() + w;
+    TInt bx, gap, correction, step;
+    Mul(b, x, bx);
+    // gap = |Base^scale - B x|; B x is trimmed, so it lies below Base^scale when it is shorter.
+    bool below = bx.Size() <= scale;
+    if (below) {
+        gap.Overwrite(scale);
+        uint32_t borrow = 0;
+        for (size_t i = 0; i < scale; ++i) {
+            uint32_t d = (i < bx.Size() ? bx[i] : 0) + borrow;
+            borrow = d != 0;
+            gap[i] = borrow ? Base - d : 0;
+        }
+        gap.Trim();
+    } else {
+        TInt one(scale + 1);
+        one[scale] = 1;
+        gap = bx;
+        Subtract(gap, one);
+    }
+    size_t keep = static_cast<size_t>(good) + 2;
+    MulTop(x, keep, gap, keep, correction);
+    ShiftDown(correction, scale, step);
+    if (below) {
+        AddShifted(x, step, 0);
+    } else if (Compare(x, step) > 0) {
+        Subtract(x, step);
+    }
+}
+
+// x ~ Base^(n + w) / B. The seed is the table entry for the four leading digits of B,
+// sharpened in extended precision by the digits that follow; it is good to about 16 digits.
+// Returns the number of limbs that are then right (a lower bound).
+int SeedReciprocal(const TInt& b, size_t w, TInt& x) {
+    size_t n = b.Size();
+    long double leading = 0, unit = 1; // B / Base^(n - 1), in [1, 10000)
+    for (size_t i = 0; i < std::min<size_t>(n, 5); ++i, unit /= Base)
+        leading += b[n - 1 - i] * unit;
+    long double scaled = leading;
+    long double tens = 1;
+    while (scaled < 1000) {
+        scaled *= 10;
+        tens *= 10;
+    }
+    // Whole parts go through double: an extended-to-integer conversion switches the rounding
+    // mode of the FPU each time, which costs more than the rest of the seed.
+    int d = std::clamp(static_cast<int>(static_cast<double>(scaled)), 1000, 9999);
+    long double y = ValueState().Reciprocals[static_cast<size_t>(d - 1000)] * tens / 1e6L;
+    for (int i = 0; i < 4; ++i)
+        y = y * (2 - leading * y);
+    // y ~ 1 / leading in (1e-4, 1]; x = y Base^(w + 1), its six leading limbs.
+    x.Zeros(w + 2);
+    long double z = y;
+    for (size_t k = 0; k < 6 && k <= w + 1; ++k) {
+        int64_t whole = static_cast<int64_t>(static_cast<double>(z));
+        if (whole > z) --whole; // double rounded up to the next integer
+        x[w + 1 - k] = static_cast<uint32_t>(std::clamp<int64_t>(whole, 0, Base - 1));
+        z = (z - whole) * Base;
+    }
+    x.Trim();
+    return 4;
+}
+
+// Brings Q to floor(S / B) given X ~ Base^scale / B: each round estimates the remainder's
+// quotient with the reciprocal and takes it off; false when that does not settle.
+bool CorrectQuotient(TInt& q, const TInt& shiftedA, const TInt& b, const TInt& x, size_t scale) {
+    TInt rest, product, estimate, step;
+    Mul(q, b, product);
+    bool negative = Compare(product, shiftedA) > 0; // rest = |S - Q B|
+    rest = negative ? product : shiftedA;
+    Subtract(rest, negative ? shiftedA : product);
+    for (int round = 0; round < MaxCorrections; ++round) {
+        if (!negative && Compare(rest, b) < 0) return true;
+        // A few limbs of the reciprocal give the few limbs of the step.
+        MulTop(rest, rest.Size(), x, 5, product);
+        ShiftDown(product, scale, step);
+        if (step.Size() == 0) {
+            step.Zeros(1);
+            step[0] = 1;
+        }
+        if (negative) {
+            if (Compare(q, step) < 0) return false;
+            Subtract(q, step);
+        } else {
+            AddShifted(q, step, 0);
+        }
+        // rest := rest -+ step B, keeping its sign apart.
+        Mul(step, b, product);
+        bool shrinks = Compare(rest, product) >= 0;
+        if (shrinks) {
+            Subtract(rest, product);
+        } else {
+            Subtract(product, rest);
+            rest = product;
+            negative = !negative;
+        }
+    }
+    return false;
+}
+
+bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, bool negative,
+                      int limit) {
+    TInt A, B, X;
+    FromView(a, A);
+    FromView(b, B);
+    // Q = floor(A Base^s / B) has limit + 1 or limit + 2 limbs; the last kept one is exact.
+    size_t s = static_cast<size_t>(limit + 1 - (a.N - b.N));
+    size_t w = static_cast<size_t>(limit) + 2;
+    size_t scale = B.Size() + w;
+    // Half the quotient's limbs in the reciprocal: the first estimate is then within a few
+    // units in its middle limb, and one correction with the same reciprocal completes it.
+    int needed = (limit + 3) / 2 + 1;
+    int good = SeedReciprocal(B, w, X);
+    for (; good < needed; good = 2 * good - 1) {
+        if (BreakRequested()) return false;
+        RefineReciprocal(B, w, X, good);
+    }
+    TInt shiftedA, Q, product;
+    FromView(a, shiftedA, s);
+    for (int round = 0; round <= MaxExtraRefinements; ++round) {
+        if (BreakRequested()) return false;
+        Mul(A, X, product);
+        ShiftDown(product, scale - s, Q);
+        if (CorrectQuotient(Q, shiftedA, B, X, scale))
+            return large::StoreLarge(result, Q, a.E - b.E - static_cast<int64_t>(s), negative,
+                                     limit);
+        RefineReciprocal(B, w, X, good);
+        good = 2 * good - 1;
+    }
+    result.SetInvalid();
+    SetErrorTextKeep("Runtime error < High-precision division did not converge >");
+    return false;
+}
+
+} // namespace
+
+bool LargeAdd(TNumber& result, const TNumber& a, const TNumber& b) {
+    return AddSigned(result, a, b, false);
+}
+
+bool LargeSubtract(TNumber& result, const TNumber& a, const TNumber& b) {
+    return AddSigned(result, a, b, true);
+}
+
+bool LargeMultiply(TNumber& result, const TNumber& a, const TNumber& b) {
+    return WithViews(a, b, [&](TLimbView va, TLimbView vb) {
+        if (va.Zero() || vb.Zero()) {
+            large::StoreLargeZero(result);
+            return true;
+        }
+        TInt product;
+        MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N), product);
+        return large::StoreLarge(result, product, va.E + vb.E, va.Negative != vb.Negative,
+                                 ResultLimbs(a, b));
+    });
+}
+
+bool LargeDivide(TNumber& result, const TNumber& a, const TNumber& b) {
+    return WithViews(a, b, [&](TLimbView va, TLimbView vb) {
+        // As with reals, 0 / 0 has no value either.
+        if (vb.Zero()) {
+            result.SetUndefined();
+            return true;
+        }
+        if (va.Zero()) {
+            large::StoreLargeZero(result);
+            return true;
+        }
+        return DivideMagnitudes(result, va, vb, va.Negative != vb.Negative, ResultLimbs(a, b));
+    });
+}
+
+bool LargeOperate(TNumber& result, const TNumber& left, const TNumber& right, int code) {
+    // Integer division, powers and bit operations have no decimal form: they work on the
+    // real values, as does a real operand that no decimal number holds.
+    if (code < opAdd || code > opDivide)
+        return OperateReals(result, left.AsReal(), right.AsReal(), code);
+    if (!left.Has(nkLarge) || !right.Has(nkLarge)) {
+        TNumber converted;
+        bool realLeft = !left.Has(nkLarge);
+        if (!LargeFromReal(converted, realLeft ? left.Value : right.Value))
+            return OperateReals(result, left.AsReal(), right.AsReal(), code);
+        return LargeOperate(result, realLeft ? converted : left, realLeft ? right : converted,
+                            code);
+    }
+    switch (code) {
+    case opAdd:
+        return LargeAdd(result, left, right);
+    case opSubtract:
+        return LargeSubtract(result, left, right);
+    case opMultiply:
+        return LargeMultiply(result, left, right);
+    default:
+        return LargeDivide(result, left, right);
+    }
+}
+
+} // namespace quorbel
