@@ -22,6 +22,7 @@
 #include "app/PanelButton.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/dialogs/RequestDialogs.h"
+#include "app/pages/PageListControl.h"
 #include "calc/Errors.h"
 #include "values/ValueState.h"
 #include "worksheet/State.h"
@@ -39,6 +40,9 @@ QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+constexpr std::string_view WorksheetFileFilter =
+    "Quorbel data files (*.qbc *.qbr);;All files (*.*)";
+
 QRect ScreenArea() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
     return {0, 0, 1024, 768};
@@ -49,22 +53,50 @@ QRect ScreenArea() {
 TMainWindow::TMainWindow(QWidget* parent) : TMainWindow(TStartOptions{}, parent) {}
 
 TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
-    : QMainWindow(parent), feedback_(this), page_(std::make_unique<TEditText>(feedback_)) {
+    : QMainWindow(parent), page_(std::make_unique<TEditText>(feedback_)) {
+    router_ = std::make_unique<TRouter>(*page_);
+    page_->Blocks = router_.get();
+    undo_ = std::make_unique<TUndoRing>(*page_, static_cast<IUndoClient*>(this));
+    page_->EditObserver = undo_.get();
+    clipboard_.System = &systemClipboard_;
+    clipboard_.Undo = undo_.get();
+    input_ = std::make_unique<TPageInput>(*page_, keyboard_, static_cast<IInputCommands&>(*this));
+
     startFolder_ = options.StartFolder.empty() ? CurrentFolder() : options.StartFolder;
     store_ = options.Store;
-    files_ = options.Files;
+    files_ = options.Files ? options.Files : &ownFiles_;
     startMessage_ = options.StartMessage;
     const QRect screen = ScreenArea();
     prefs_ = std::make_unique<TPreferences>(startFolder_, screen.width(), screen.height());
     setWindowTitle(Text(ProgramTitle));
     feedback_.OnCellsChanged = [this](int l, int t, int r, int b) {
-        view_->RepaintCells(l, t, r, b);
+        if (view_) view_->RepaintCells(l, t, r, b);
+    };
+    feedback_.OnMessage = [this](const std::string& text) {
+        messages_->ShowMessage(Text(text), mbOk | mbModal);
+    };
+    feedback_.OnStatus = [this](const std::string& text) { SetStatus(Text(text), false); };
+    AskOpenFileName = [this](const QString& folder) {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Open File :"), folder,
+                                            Text(WorksheetFileFilter));
+    };
+    AskSaveFileName = [this](const QString& folder) {
+        QFileDialog dialog(this, QStringLiteral("Save as :"), folder, Text(WorksheetFileFilter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("qbc"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().front();
     };
     StartUp(options);
 }
 
 TMainWindow::~TMainWindow() {
     FormDestroy();
+    // The grid outlives the window's members by a little: it must not hand anything on.
+    view_->SetInput(nullptr, nullptr);
+    page_->EditObserver = nullptr;
+    page_->Blocks = nullptr;
 }
 
 void TMainWindow::StartUp(const TStartOptions& options) {
@@ -73,6 +105,9 @@ void TMainWindow::StartUp(const TStartOptions& options) {
     request_->setObjectName(QStringLiteral("RequestDialog"));
     BuildPanels();
     BuildMenus();
+    BuildPageList();
+    view_->SetInput(input_.get(), &keyboard_);
+    connect(view_, &TPageView::InputHandled, this, &TMainWindow::InputHandled);
 
     resize(StartWidth, StartHeight);
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -115,6 +150,8 @@ void TMainWindow::StartUp(const TStartOptions& options) {
 
     startingUp_ = false;
     if (store_) prefs_->Load(*store_);
+    keyboard_.Selected = [this](const TKeyboard& k) { KeyboardSelected(k); };
+    keyboard_.SelectByPreference(prefs_->Text(TPrefId::KEYBOARDCODETYPE));
     ApplyPreferences();
     prefs_->CountStart();
 
@@ -124,6 +161,7 @@ void TMainWindow::StartUp(const TStartOptions& options) {
     }
 
     FillPlacesBox();
+    SetCaption();
     LoadParamFile();
     UpdateCommands();
     view_->setFocus();
@@ -167,20 +205,15 @@ void TMainWindow::LoadParamFile() {
     bool loaded = false;
     if (paramPageText_) {
         loaded = OpenPageText(path);
-    } else if (files_) {
-        page_->Reset();
+    } else {
         ProgramState().DrawSuspended = true;
         loaded = files_->Load(paramPath_);
         ProgramState().DrawSuspended = false;
-        if (loaded) {
-            page_->FileName = paramPath_;
-            documentName_ = QFileInfo(path).fileName();
-            page_->Modified = false;
-            SetCaption();
-        }
+        if (loaded) TakeDocument(path, QFileInfo(path).fileName());
         view_->PageChanged();
     }
     if (loaded) return;
+    Errors().ClearErrorAll();
     page_->FileName.clear();
     QMessageBox::information(this, Text(ProgramTitle),
                              QString::fromStdString(LoadFailedText(paramPath_)));
@@ -221,6 +254,12 @@ void TMainWindow::ApplyPreferences() {
     precisionDigits_ = a.PrecisionDigits;
     SetHighPrecision(a.HighPrecision);
     UpdateModePanels();
+
+    pageList_->SetModuleFolder(Text(prefs_->Text(TPrefId::MODULPATH)));
+    pageList_->SetEditorFontSize(a.ProgramFontSize);
+    pageList_->SetSplitShare(a.SplitFactor);
+    pageList_->SetSplitMode(a.SplitForm);
+    input_->AutoCalc = autoCalc_;
 }
 
 void TMainWindow::FormDestroy() {
@@ -319,6 +358,8 @@ void TMainWindow::CalculationFinished(const TCalculationOutcome& outcome) {
 
 void TMainWindow::TimerTick() {
     view_->TimerTick();
+    // Edits mark the page modified deep inside the worksheet; the caption follows here.
+    if (captionModified_ != page_->Modified) SetCaption();
     if (ProgramState().Busy && progress_->isVisible()) {
         progressCounter_.Tick();
         progress_->setValue(progressCounter_.Value);
@@ -331,8 +372,12 @@ void TMainWindow::TimerTick() {
 // ---- the page and the document ---------------------------------------------------------
 
 void TMainWindow::SetCaption() {
-    setWindowTitle(documentName_.isEmpty() ? baseCaption_
-                                           : baseCaption_ + QStringLiteral(" : ") + documentName_);
+    const QString name = page_->FileName.empty() ? QString() : documentName_;
+    QString caption = name.isEmpty() ? baseCaption_ : baseCaption_ + QStringLiteral(" : ") + name;
+    // The modified mark.
+    if (page_->Modified) caption += u'*';
+    captionModified_ = page_->Modified;
+    setWindowTitle(caption);
 }
 
 bool TMainWindow::OpenPageText(const QString& fileName) {
@@ -356,15 +401,15 @@ bool TMainWindow::OpenPageText(const QString& fileName) {
         SetStatus(text, true);
         return false;
     }
+    pageList_->CloseAllPages();
+    boxes_.clear();
     page_->Cells = fresh->Cells;
     page_->Overlay = fresh->Overlay;
     page_->UsedCol = fresh->UsedCol;
     page_->UsedRow = fresh->UsedRow;
-    page_->FileName = fileName.toStdString();
-    page_->Modified = false;
     extras_ = std::move(extras);
-    documentName_ = QFileInfo(fileName).fileName();
-    SetCaption();
+    TakeDocument(fileName, QFileInfo(fileName).fileName());
+    pageTextDocument_ = true;
     view_->PageChanged();
     SetStatus(Text(StatusReady), false);
     return true;
@@ -372,18 +417,24 @@ bool TMainWindow::OpenPageText(const QString& fileName) {
 
 void TMainWindow::PRButtonClearClick() {
     if (!MayClearPage(*this)) return;
+    pageList_->CloseAllPages();
     ProgramState().State = psIdle;
+    boxes_.clear();
     page_->Reset();
     extras_ = {};
     SetFontSize(view_->FontSize());
     view_->setEnabled(true);
     view_->setFocus();
     escMode_ = false;
-    setWindowTitle(baseCaption_);
-    SetPageLocked(false);
+    input_->SetEscMode(false);
+    undo_->ResetUndo();
+    page_->PageLocked = false;
+    ShowPageLock(false);
     page_->FileName.clear();
+    pageTextDocument_ = false;
     documentName_ = Text(NewPageName);
     page_->Modified = false;
+    SetCaption();
     view_->HideErrorMarker();
     view_->PageChanged();
     PRButtonResetClick();
@@ -397,17 +448,20 @@ std::string TMainWindow::ShortName() const {
     return documentName_.toStdString();
 }
 
+std::string TMainWindow::HistoryPath() const {
+    return (std::filesystem::path(startFolder_) / HistoryFileName).string();
+}
+
 bool TMainWindow::StoreHistory() {
-    if (!files_) return false;
-    const std::string path = (std::filesystem::path(startFolder_) / HistoryFileName).string();
-    page_->FileName = path;
-    documentName_.clear();
-    return files_->Save(path);
+    // The document keeps its own path: a window that stays open after Cancel must go on
+    // saving to the user's file, not to the history.
+    if (files_->Save(HistoryPath())) return true;
+    Errors().ClearErrorAll();
+    return false;
 }
 
 void TMainWindow::Save() {
-    if (!files_ || page_->FileName.empty()) return;
-    if (files_->Save(page_->FileName)) page_->Modified = false;
+    SaveDocument();
 }
 
 int TMainWindow::Ask(const std::string& question) {
@@ -440,6 +494,7 @@ void TMainWindow::showEvent(QShowEvent* event) {
 }
 
 void TMainWindow::Menu_FileOpenPageTextClick() {
+    if (!MayReplacePage()) return;
     QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open Page Text"), QString(),
                                                 QStringLiteral("Page text (*.txt);;All files (*)"));
     if (!name.isEmpty()) OpenPageText(name);

@@ -3,19 +3,30 @@
 // script modes, the right panel with the display modes and the command panels, the status bar
 // with the status line, the progress bar and the small buttons, and the menus. It keeps the
 // window's modes, loads and applies the preferences at start and saves them when it goes.
+// Typing and the mouse reach the page through the page input controller; undo, the worksheet
+// clipboard, worksheet files and the program pages beside the page hang off the window.
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Calculation.h"
 #include "app/Commands.h"
+#include "app/Input.h"
+#include "app/Keyboard.h"
 #include "app/StartUp.h"
-#include "app/WidgetFeedback.h"
+#include "app/SystemClipboard.h"
+#include "app/WindowFeedback.h"
 #include "documents/Preferences.h"
+#include "documents/Undo.h"
+#include "documents/WorksheetModel.h"
+#include "recognition/Router.h"
+#include "worksheet/Clipboard.h"
 #include "worksheet/Edit.h"
 #include "worksheet/PageText.h"
 
@@ -27,7 +38,9 @@ class QToolButton;
 
 namespace quorbel {
 
+class TPageListControl;
 class TPageView;
+struct TPage;
 class TPanelButton;
 class TQuorbelMsg;
 class TRequest;
@@ -50,7 +63,10 @@ struct TStartOptions {
     bool StartMessage = true;         // the About message when the window is first shown
 };
 
-class TMainWindow : public QMainWindow, private IDocumentSteps {
+class TMainWindow : public QMainWindow,
+                    private IDocumentSteps,
+                    private IInputCommands,
+                    private IUndoClient {
     Q_OBJECT
 public:
     explicit TMainWindow(QWidget* parent = nullptr);
@@ -62,6 +78,14 @@ public:
 
     TEditText& Page() { return *page_; }
     TPageView* View() { return view_; }
+    TPageInput& Input() { return *input_; }
+    TKeyboard& Keyboard() { return keyboard_; }
+    TRouter& Router() { return *router_; }
+    // The calculation driver suppresses undo steps while it writes results.
+    TUndoRing& UndoRing() { return *undo_; }
+    TQuorbClipBoard& ClipBoard() { return clipboard_; }
+    // The central widget: the page grid alone, or with the program pages beside it.
+    TPageListControl* PageList() { return pageList_; }
     TPreferences& Preferences() { return *prefs_; }
     TQuorbelMsg& Messages() { return *messages_; }
     // The shared request dialog of the input, menu and display statements.
@@ -88,6 +112,27 @@ public:
     // The Clear panel: a new, empty page (asks first when the page cannot be kept).
     void PRButtonClearClick();
     QString DocumentName() const { return documentName_; }
+
+    // ---- worksheet files (WindowFiles.cpp) ----
+
+    // Reads the file whole before the page is touched; on failure the page, its pages and the
+    // document stay as they were and the status line tells why. No question is asked.
+    bool OpenWorksheet(const QString& path);
+    // "Save": to the document's path, through Save As when it has none; false when the page
+    // is still modified afterwards.
+    bool SaveDocument();
+    bool SaveDocumentAs();
+    // Writes the whole worksheet (page, settings, program pages, boxes) to path; the document
+    // becomes that file.
+    bool SaveWorksheet(const QString& path);
+    // " Reopen": the history worksheet of the start folder.
+    bool ReopenHistory();
+    std::string HistoryPath() const;
+    // Boxes read from a file, kept so that saving writes them back.
+    const std::vector<TBoxRecord>& Boxes() const { return boxes_; }
+    // The file dialogs; tests answer them. An empty answer cancels.
+    std::function<QString(const QString& folder)> AskOpenFileName;
+    std::function<QString(const QString& folder)> AskSaveFileName;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,6 +166,8 @@ private:
     void Remember(TPrefId id, bool value);
     void Remember(TPrefId id, int value);
     void SetPageLocked(bool on);
+    void ShowPageLock(bool on);
+    void ShowFontSize(int size);
     void ScriptPanelClick(bool superscript);
     void UpdateModePanels();
 
@@ -133,6 +180,21 @@ private:
     void Menu_OptionsAutoCalcClick();
     void Menu_OptionsSettingsStorageClick();
     void Menu_HelpAboutClick();
+    void Menu_EditUndoClick();
+    void Menu_EditRedoClick();
+    void Menu_EditCopyClick(bool cut);
+    void Menu_EditPasteClick();
+    void Menu_EditDeleteClick();
+    void Menu_FileOpenClick();
+    void Menu_FileReopenClick();
+    void Menu_OptionsKeyboardClick();
+    void Menu_ViewProgramPanelClick();
+    void Menu_OptionsSplitWorksheetClick();
+    void NewProgramPage(uint8_t kind);
+    void BuildPageList();
+    void PageCreated(TPage* page);
+    void KeyboardSelected(const TKeyboard& keyboard);
+    void InputHandled();
     void SpeedColSpaceClick();
     void SpeedButtonPrecisionClick();
     void CancelCalculationClick();
@@ -148,17 +210,78 @@ private:
     void Save() override;
     int Ask(const std::string& question) override;
     void SetCaption();
+    // Open and Reopen ask first for a modified page: false when the user stays with it.
+    bool MayReplacePage();
 
-    TWidgetFeedback feedback_;
+    // IInputCommands: what the page's keys and mouse ask of the window.
+    void Calculate(bool fromControl) override;
+    void ResetResults() override;
+    void ClearActualBlock() override;
+    void NewPage() override;
+    bool RouteAll() override;
+    void DrawReadingPath() override;
+    void RegisterBlock(int col, int row) override;
+    void ForgetBlocks() override;
+    void CutCells(const TRect& block) override;
+    void CopyCells(const TRect& block) override;
+    void DeleteCells(const TRect& block) override;
+    void PasteCells() override;
+    void ShowDiagnostics(bool rootMasks, bool barFlags) override;
+    void CascadeBoxes() override;
+    void RestoreBoxes() override;
+    void ModesChanged() override;
+    void StatusNormal() override;
+    void FocusGrid() override;
+
+    // IUndoClient: the settings and boxes a snapshot holds besides the planes.
+    void FillSnapshot(TWorksheetModel& model) override;
+    void SnapshotRestored(const TWorksheetModel& model) override;
+
+    // The worksheet as a model and back (WindowFiles.cpp).
+    void FillSettings(TPageSettings& settings) const;
+    void ApplySettings(const TPageSettings& settings, bool wholeFile);
+    void PageToWorksheet(TWorksheetModel& model);
+    void ApplyWorksheet(const TWorksheetModel& model);
+    bool LoadWorksheet(const std::string& path);
+    // Open and Reopen without the questions: false, with the page untouched, on failure.
+    bool LoadDocument(const QString& path);
+    bool WriteWorksheet(const std::string& path);
+    // The document is the file at path now: name, caption, unmodified, a fresh undo history.
+    void TakeDocument(const QString& path, const QString& shortName);
+    QString DataFolder() const;
+    void SetDataFolder(const QString& file);
+    void ShowFileError(const QString& path);
+
+    // The window's own worksheet files, used unless the start options bring others.
+    class TOwnFiles final : public IWorksheetFiles {
+    public:
+        explicit TOwnFiles(TMainWindow& window) : window_(window) {}
+        bool Load(const std::string& path) override { return window_.LoadWorksheet(path); }
+        bool Save(const std::string& path) override { return window_.WriteWorksheet(path); }
+
+    private:
+        TMainWindow& window_;
+    };
+
+    TWindowFeedback feedback_;
     std::unique_ptr<TEditText> page_;
+    std::unique_ptr<TRouter> router_;
+    std::unique_ptr<TUndoRing> undo_;
+    TSystemClipboard systemClipboard_;
+    TQuorbClipBoard clipboard_;
+    TKeyboard keyboard_;
+    std::unique_ptr<TPageInput> input_;
+    TOwnFiles ownFiles_{*this};
+    std::vector<TBoxRecord> boxes_;
     TPageExtras extras_;
     std::unique_ptr<TPreferences> prefs_;
     ISettingsStore* store_ = nullptr;
     ICalculation* calculation_ = nullptr;
     IWorksheetFiles* files_ = nullptr;
-    TFeatureSet features_ = WindowFeatures;
+    TFeatureSet features_ = WindowFeatures | WiredFeatures;
 
     TPageView* view_ = nullptr;
+    TPageListControl* pageList_ = nullptr;
     TQuorbelMsg* messages_ = nullptr;
     TRequest* request_ = nullptr;
     std::map<TCommandId, QAction*> actions_;
@@ -187,12 +310,16 @@ private:
     TProgressCounter progressCounter_;
     QToolButton* speedColSpace_ = nullptr;
     QToolButton* speedPrecision_ = nullptr;
+    QToolButton* speedKeyboard_ = nullptr;
 
     QString baseCaption_;
+    bool captionModified_ = false; // the caption shows the modified mark
     QString documentName_;
     std::string paramPath_;      // the document named on the command line
     bool paramLoad_ = false;     // ...to be loaded once the window is set up
     bool paramPageText_ = false; // ...as a page in the page text form
+    // The document came from a page text file: Save must not write a worksheet over it.
+    bool pageTextDocument_ = false;
     std::string startFolder_;
     bool autoCalc_ = true;
     bool escMode_ = false; // ESC words: off at start, on a new page and under Long Term

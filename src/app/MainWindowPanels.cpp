@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "app/DialogFrame.h"
 #include "app/MainWindow.h"
 #include "app/Modes.h"
@@ -22,6 +24,7 @@
 #include "app/PanelButton.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/dialogs/FrameDialog.h"
+#include "app/pages/PageListControl.h"
 #include "values/ValueState.h"
 #include "worksheet/State.h"
 
@@ -46,7 +49,48 @@ void PaintWith(QWidget* w, uint32_t bgr) {
 
 // ---- glyphs of the tool buttons ----------------------------------------------------------
 
-enum class TGlyph { Grid, Locked, Unlocked, UnlockCell };
+enum class TGlyph {
+    Grid,
+    Locked,
+    Unlocked,
+    UnlockCell,
+    Open,
+    Save,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    Delete
+};
+
+// A curved arrow for undo (to the left) and redo (to the right).
+void TurnArrow(QPainter& p, const QColor& ink, bool left) {
+    p.save();
+    if (!left) {
+        p.translate(24, 0);
+        p.scale(-1, 1);
+    }
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath arc;
+    arc.moveTo(7, 10);
+    arc.cubicTo(12, 5, 20, 7, 19, 14);
+    arc.cubicTo(18, 18, 14, 19, 11, 19);
+    p.drawPath(arc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF({QPointF(3, 10), QPointF(10, 5), QPointF(10, 14)}));
+    p.restore();
+}
+
+void Sheet(QPainter& p, const QColor& ink, const QRectF& r) {
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    for (double y = r.top() + 3; y < r.bottom() - 1; y += 3)
+        p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+}
 
 QIcon Glyph(TGlyph g) {
     QPixmap pm(24, 24);
@@ -80,6 +124,53 @@ QIcon Glyph(TGlyph g) {
         p.drawRoundedRect(QRectF(5.5, 11.5, 13, 9), 1.5, 1.5);
         break;
     }
+    case TGlyph::Open:
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(0xF0, 0xC8, 0x70));
+        p.drawPolygon(QPolygonF({QPointF(3.5, 6.5), QPointF(9.5, 6.5), QPointF(11.5, 8.5),
+                                 QPointF(19.5, 8.5), QPointF(19.5, 19.5), QPointF(3.5, 19.5)}));
+        p.setBrush(QColor(0xF8, 0xDC, 0x98));
+        p.drawPolygon(QPolygonF(
+            {QPointF(6.5, 11.5), QPointF(22.5, 11.5), QPointF(19.5, 19.5), QPointF(3.5, 19.5)}));
+        break;
+    case TGlyph::Save:
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(0x50, 0x70, 0xB0));
+        p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6.5, 3.5, 11, 7));
+        p.setBrush(QColor(0xD8, 0xDC, 0xE4));
+        p.drawRect(QRectF(7.5, 14.5, 9, 6));
+        break;
+    case TGlyph::Undo:
+    case TGlyph::Redo:
+        TurnArrow(p, ink, g == TGlyph::Undo);
+        break;
+    case TGlyph::Cut:
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(8, 3), QPointF(15, 15));
+        p.drawLine(QPointF(16, 3), QPointF(9, 15));
+        p.drawEllipse(QPointF(7, 18), 3, 3);
+        p.drawEllipse(QPointF(17, 18), 3, 3);
+        break;
+    case TGlyph::Copy:
+        Sheet(p, ink, QRectF(3.5, 3.5, 11, 13));
+        Sheet(p, ink, QRectF(9.5, 7.5, 11, 13));
+        break;
+    case TGlyph::Paste:
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(0xC8, 0xA0, 0x70));
+        p.drawRoundedRect(QRectF(4.5, 4.5, 13, 16), 1.5, 1.5);
+        p.setBrush(QColor(0xA0, 0xA8, 0xB8));
+        p.drawRect(QRectF(8.5, 2.5, 5, 4));
+        Sheet(p, ink, QRectF(10.5, 9.5, 10, 12));
+        break;
+    case TGlyph::Delete:
+        p.setPen(QPen(QColor(0xC0, 0x30, 0x30), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
     case TGlyph::UnlockCell:
         p.setPen(QPen(ink, 1, Qt::DashLine));
         p.setBrush(QColor(0xFF, 0xFF, 0xE0));
@@ -89,6 +180,30 @@ QIcon Glyph(TGlyph g) {
         break;
     }
     return QIcon(pm);
+}
+
+// The buttons shown as a glyph alone.
+std::optional<TGlyph> SmallGlyph(TCommandId id) {
+    switch (id) {
+    case TCommandId::FileOpen:
+        return TGlyph::Open;
+    case TCommandId::FileSave:
+        return TGlyph::Save;
+    case TCommandId::EditUndo:
+        return TGlyph::Undo;
+    case TCommandId::EditRedo:
+        return TGlyph::Redo;
+    case TCommandId::EditCut:
+        return TGlyph::Cut;
+    case TCommandId::EditCopy:
+        return TGlyph::Copy;
+    case TCommandId::EditPaste:
+        return TGlyph::Paste;
+    case TCommandId::EditDelete:
+        return TGlyph::Delete;
+    default:
+        return std::nullopt;
+    }
 }
 
 QToolButton* ToolButton(QAction* action, QWidget* parent) {
@@ -147,7 +262,10 @@ void TMainWindow::BuildPanels() {
     middle->setSpacing(0);
     view_ = new TPageView(*page_, client);
     view_->setObjectName(QStringLiteral("grid"));
-    middle->addWidget(view_, 1);
+    // Without program pages the list shows the grid alone.
+    pageList_ = new TPageListControl(view_, client);
+    pageList_->setObjectName(QStringLiteral("PageList"));
+    middle->addWidget(pageList_, 1);
     panelRight_ = new QWidget(client);
     panelRight_->setObjectName(QStringLiteral("PanelRightBase"));
     panelRight_->setFixedWidth(PanelRightWidth);
@@ -325,6 +443,12 @@ void TMainWindow::BuildPanels() {
     speedColSpace_->setFixedWidth(32);
     speedColSpace_->setFocusPolicy(Qt::NoFocus);
     bottom->addWidget(speedColSpace_);
+    speedKeyboard_ = new QToolButton(panelStatus);
+    speedKeyboard_->setObjectName(QStringLiteral("SpeedKeyboard"));
+    speedKeyboard_->setToolTip(QStringLiteral("Keyboard"));
+    speedKeyboard_->setFixedWidth(32);
+    speedKeyboard_->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(speedKeyboard_);
     speedPrecision_ = new QToolButton(panelStatus);
     speedPrecision_->setObjectName(QStringLiteral("SpeedButtonPrecision"));
     speedPrecision_->setToolTip(QStringLiteral("High precision"));
@@ -373,7 +497,13 @@ void TMainWindow::BuildMenus() {
             if (id == TCommandId::ViewGrid) action->setIcon(Glyph(TGlyph::Grid));
             if (id == TCommandId::ExtrasLockPage) action->setIcon(Glyph(TGlyph::Unlocked));
             if (id == TCommandId::ExtrasUnlockCell) action->setIcon(Glyph(TGlyph::UnlockCell));
+            const std::optional<TGlyph> small = SmallGlyph(id);
+            if (small) action->setIcon(Glyph(*small));
+            if (id == TCommandId::EditUndo || id == TCommandId::ViewGrid)
+                top->insertWidget(toolAt++, Separator(panelTop_));
             QToolButton* b = ToolButton(action, panelTop_);
+            // The file and edit buttons say what they are in their hint; the bar stays short.
+            if (small) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
             b->setObjectName(QStringLiteral("Tool") + Text(cmd.Button).remove(u' '));
             top->insertWidget(toolAt++, b);
         }
@@ -388,6 +518,8 @@ void TMainWindow::BuildMenus() {
     connect(speedColSpace_, &QToolButton::clicked, actions_[TCommandId::OptionsColumnSpace],
             &QAction::trigger);
     connect(speedPrecision_, &QToolButton::clicked, actions_[TCommandId::ButtonPrecision],
+            &QAction::trigger);
+    connect(speedKeyboard_, &QToolButton::clicked, actions_[TCommandId::OptionsKeyboard],
             &QAction::trigger);
 }
 
@@ -423,6 +555,9 @@ void TMainWindow::UpdateCommands() {
     panelEnter_->setVisible(actions_.at(TCommandId::PanelEnter)->isVisible());
     panelReset_->setVisible(actions_.at(TCommandId::PanelReset)->isVisible());
     panelClear_->setVisible(actions_.at(TCommandId::PanelClear)->isVisible());
+    speedKeyboard_->setVisible(actions_.at(TCommandId::OptionsKeyboard)->isVisible());
+    actions_.at(TCommandId::ViewProgramPanel)->setChecked(pageList_->ProgramPanelsShown());
+    actions_.at(TCommandId::OptionsSplitWorksheet)->setChecked(pageList_->SplitMode());
     actions_.at(TCommandId::ViewGrid)->setChecked(view_->GridLines());
     actions_.at(TCommandId::OptionsAutoCalc)->setChecked(autoCalc_);
     actions_.at(TCommandId::OptionsLongTerm)->setChecked(ProgramState().LongTerm);
@@ -436,8 +571,42 @@ void TMainWindow::UpdateCommands() {
 void TMainWindow::RunCommand(TCommandId id) {
     using enum TCommandId;
     switch (id) {
+    case FileOpen:
+        return Menu_FileOpenClick();
     case FileOpenPageText:
         return Menu_FileOpenPageTextClick();
+    case FileReopen:
+        return Menu_FileReopenClick();
+    case FileSave:
+        SaveDocument();
+        return;
+    case FileSaveAs:
+        SaveDocumentAs();
+        return;
+    case FileNewProgram:
+        return NewProgramPage(PageKind::Program);
+    case FileNewScript:
+        return NewProgramPage(PageKind::Php);
+    case FileNewDataSheet:
+        return NewProgramPage(PageKind::DataSheet);
+    case EditUndo:
+        return Menu_EditUndoClick();
+    case EditRedo:
+        return Menu_EditRedoClick();
+    case EditCut:
+        return Menu_EditCopyClick(true);
+    case EditCopy:
+        return Menu_EditCopyClick(false);
+    case EditPaste:
+        return Menu_EditPasteClick();
+    case EditDelete:
+        return Menu_EditDeleteClick();
+    case ViewProgramPanel:
+        return Menu_ViewProgramPanelClick();
+    case OptionsKeyboard:
+        return Menu_OptionsKeyboardClick();
+    case OptionsSplitWorksheet:
+        return Menu_OptionsSplitWorksheetClick();
     case FileExit:
         close();
         return;
@@ -477,15 +646,20 @@ void TMainWindow::RunCommand(TCommandId id) {
 }
 
 void TMainWindow::Menu_ExtrasUnlockCellClick() {
-    page_->ToggleUnlocked({page_->CursorCol, page_->CursorRow, page_->CursorCol, page_->CursorRow});
+    const TRect cursor{page_->CursorCol, page_->CursorRow, page_->CursorCol, page_->CursorRow};
+    page_->ToggleUnlocked(input_->BlockSelected() ? input_->Selection : cursor);
+    view_->viewport()->update();
 }
 
 void TMainWindow::Menu_ExtrasRemarkClick() {
-    page_->ToggleRemark();
+    page_->ToggleRemark(input_->BlockSelected() ? &input_->Selection : nullptr);
+    undo_->RecordUndoStep();
+    view_->viewport()->update();
 }
 
 void TMainWindow::Menu_OptionsAutoCalcClick() {
     autoCalc_ = !autoCalc_;
+    input_->AutoCalc = autoCalc_;
     Remember(TPrefId::AUTOCALC, autoCalc_);
     UpdateCommands();
 }
@@ -514,10 +688,14 @@ void TMainWindow::SpeedButtonPrecisionClick() {
 // ---- modes ---------------------------------------------------------------------------------
 
 int TMainWindow::SetFontSize(int size) {
+    ShowFontSize(size);
+    Remember(TPrefId::FONTSIZE, view_->FontSize());
+    return view_->FontSize();
+}
+
+void TMainWindow::ShowFontSize(int size) {
     size = view_->SetFontSize(ClampFontSize(size));
     comboFontSize_->setEditText(Text(FontSizeText(size)));
-    Remember(TPrefId::FONTSIZE, size);
-    return size;
 }
 
 void TMainWindow::ComboFontSizeExit() {
@@ -601,6 +779,10 @@ void TMainWindow::SetColumnSpace(int space) {
 
 void TMainWindow::SetPageLocked(bool on) {
     page_->SetPageLock(on);
+    ShowPageLock(on);
+}
+
+void TMainWindow::ShowPageLock(bool on) {
     QAction* lock = actions_.at(TCommandId::ExtrasLockPage);
     lock->setChecked(on);
     lock->setIcon(Glyph(on ? TGlyph::Locked : TGlyph::Unlocked));
@@ -608,14 +790,7 @@ void TMainWindow::SetPageLocked(bool on) {
 }
 
 void TMainWindow::ScriptPanelClick(bool superscript) {
-    const uint8_t mode = superscript ? 2 : 1;
-    if (page_->ScriptMode == mode) {
-        page_->ScriptMode = 0;
-    } else if (page_->PageLocked) {
-        feedback_.Beep();
-    } else {
-        page_->ToggleScript(superscript);
-    }
+    input_->ScriptPanel(superscript);
     UpdateModePanels();
     view_->setFocus();
 }

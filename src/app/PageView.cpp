@@ -8,11 +8,15 @@
 
 #include <algorithm>
 
+#include "app/Input.h"
+#include "worksheet/CharMap.h"
+
 namespace quorbel {
 
 namespace {
 const QColor GridLineColor(0xE4, 0xE8, 0xEE);
 const QColor CursorColor(0x33, 0x66, 0xCC);
+const QColor SelectionColor(0x33, 0x66, 0xCC, 48);
 
 QRect ToQRect(const TCellBox& b) {
     return QRect(b.Left, b.Top, b.Width(), b.Height());
@@ -192,6 +196,12 @@ void TPageView::paintEvent(QPaintEvent* event) {
         for (int c = firstCol; c <= lastCol; ++c)
             gridDrawCell(p, page_, ctx, c, r, g.Cell(c, r));
 
+    if (input_ && input_->BlockSelected()) {
+        const TRect& s = input_->Selection;
+        const QRect area = CellRect(s.Left, s.Top).united(CellRect(s.Right, s.Bottom));
+        p.fillRect(area, SelectionColor);
+    }
+
     p.setPen(QPen(CursorColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(CellRect(page_.CursorCol, page_.CursorRow).adjusted(1, 1, -1, -1));
@@ -200,47 +210,213 @@ void TPageView::paintEvent(QPaintEvent* event) {
     if (!readingPath_.empty()) DrawReadingPath(p, readingPath_, g);
 }
 
+bool TPageView::CellAt(const QPoint& pos, int& col, int& row) const {
+    const TGridGeometry g = Geometry();
+    const int x = pos.x() - g.OriginX, y = pos.y() - g.OriginY;
+    if (x < 0 || y < 0) return false;
+    col = x / g.PitchX();
+    row = y / g.PitchY();
+    return TEditText::InPage(col, row);
+}
+
+void TPageView::SetInput(TPageInput* input, const TKeyboard* keyboard) {
+    input_ = input;
+    keyboard_ = keyboard;
+}
+
+namespace {
+
+TRect Spanned(int c0, int r0, int c1, int r1) {
+    return {std::min(c0, c1), std::min(r0, r1), std::max(c0, c1), std::max(r0, r1)};
+}
+
+bool IsArrow(uint16_t key) {
+    return key == VK::Left || key == VK::Right || key == VK::Up || key == VK::Down;
+}
+
+/* typed character -> Ctrl+letter as its control code | no character with Ctrl or Alt alone |
+   the key's text as a Windows-1252 byte */
+bool PressedChar(const QKeyEvent* e, uint8_t shift, uint8_t& ch) {
+    const bool ctrl = (shift & SS::Ctrl) != 0, alt = (shift & SS::Alt) != 0;
+    const int key = e->key();
+    if (ctrl && !alt) {
+        if (key < Qt::Key_A || key > Qt::Key_Z) return false;
+        ch = uint8_t(key - Qt::Key_A + 1);
+        return true;
+    }
+    if (alt && !ctrl) return false;
+    const QList<uint> text = e->text().toUcs4();
+    if (text.isEmpty()) return false;
+    const char32_t u = text.front();
+    // Ctrl+Alt is AltGr on some keyboards: only the sign it types counts, never the key's
+    // own letter or digit.
+    if (ctrl && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+        return false;
+    if (u < 0x20 || u == 0x7F) {
+        ch = uint8_t(u);
+        return true;
+    }
+    return UnicodeToFontCell(u, false, ch);
+}
+
+} // namespace
+
+void TPageView::Follow(int oldCol, int oldRow, const TRect& oldSelection) {
+    const bool moved = oldCol != page_.CursorCol || oldRow != page_.CursorRow;
+    if (moved) HideReadingPath();
+    if (input_ && !(input_->Selection == oldSelection)) {
+        if (!input_->BlockSelected()) {
+            farCol_ = page_.CursorCol;
+            farRow_ = page_.CursorRow;
+        }
+        viewport()->update();
+    }
+    if (moved) {
+        RepaintCells(oldCol, oldRow, oldCol, oldRow);
+        RepaintCells(page_.CursorCol, page_.CursorRow, page_.CursorCol, page_.CursorRow);
+        EnsureCursorVisible();
+    }
+    emit InputHandled();
+}
+
+void TPageView::StretchSelection(uint16_t key) {
+    if (!input_->BlockSelected()) {
+        farCol_ = page_.CursorCol;
+        farRow_ = page_.CursorRow;
+    }
+    switch (key) {
+    case VK::Left:
+        farCol_ = std::max(farCol_ - 1, 0);
+        break;
+    case VK::Right:
+        farCol_ = std::min(farCol_ + 1, int(page_.MaxCol));
+        break;
+    case VK::Up:
+        farRow_ = std::max(farRow_ - 1, 0);
+        break;
+    default:
+        farRow_ = std::min(farRow_ + 1, int(page_.MaxRow));
+        break;
+    }
+    input_->SelectionChanged(Spanned(page_.CursorCol, page_.CursorRow, farCol_, farRow_));
+}
+
 void TPageView::mousePressEvent(QMouseEvent* event) {
-    QPoint pos = event->position().toPoint();
-    int col = (pos.x() + horizontalScrollBar()->value()) / grid_.PitchX();
-    int row = (pos.y() + verticalScrollBar()->value()) / grid_.PitchY();
-    if (col < 0 || col >= PageCols || row < 0 || row >= PageRows) return;
+    int col = 0, row = 0;
+    if (!input_ || !CellAt(event->position().toPoint(), col, row)) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const int oldCol = page_.CursorCol, oldRow = page_.CursorRow;
+    const TRect oldSelection = input_->Selection;
+    if (event->button() == Qt::RightButton) {
+        input_->MouseDown(TMouseButton::Right, col, row);
+    } else {
+        input_->MouseDown(event->button() == Qt::MiddleButton ? TMouseButton::Middle
+                                                              : TMouseButton::Left,
+                          col, row);
+        if (event->button() == Qt::LeftButton) {
+            // The block selected before the click is the area a root sign clicked now takes.
+            input_->SelectCell(col, row, input_->Selection);
+            farCol_ = col;
+            farRow_ = row;
+            dragging_ = true;
+        }
+    }
     HideReadingPath();
-    RepaintCells(page_.CursorCol, page_.CursorRow, page_.CursorCol, page_.CursorRow);
-    page_.CursorCol = col;
-    page_.CursorRow = row;
-    RepaintCells(col, row, col, row);
+    Follow(oldCol, oldRow, oldSelection);
+    viewport()->update();
+}
+
+void TPageView::mouseMoveEvent(QMouseEvent* event) {
+    int col = 0, row = 0;
+    if (!input_ || !dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint pos = event->position().toPoint();
+    const QRect view = viewport()->rect();
+    // Dragging past the edge scrolls the page along.
+    if (!view.contains(pos)) {
+        const QPoint clamped(std::clamp(pos.x(), 0, view.width() - 1),
+                             std::clamp(pos.y(), 0, view.height() - 1));
+        if (pos.x() < 0 || pos.x() >= view.width())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + pos.x() - clamped.x());
+        if (pos.y() < 0 || pos.y() >= view.height())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + pos.y() - clamped.y());
+        if (!CellAt(clamped, col, row)) return;
+    } else if (!CellAt(pos, col, row)) {
+        return;
+    }
+    if (col == farCol_ && row == farRow_) return;
+    farCol_ = col;
+    farRow_ = row;
+    input_->SelectionChanged(Spanned(page_.CursorCol, page_.CursorRow, col, row));
+    viewport()->update();
+}
+
+void TPageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!input_ || event->button() != Qt::LeftButton || !dragging_) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    const int oldCol = page_.CursorCol, oldRow = page_.CursorRow;
+    const TRect oldSelection = input_->Selection;
+    input_->MouseUp();
+    input_->Click(page_.CursorCol, page_.CursorRow);
+    Follow(oldCol, oldRow, oldSelection);
+}
+
+void TPageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    int col = 0, row = 0;
+    if (!input_ || event->button() != Qt::LeftButton ||
+        !CellAt(event->position().toPoint(), col, row)) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const int oldCol = page_.CursorCol, oldRow = page_.CursorRow;
+    const TRect oldSelection = input_->Selection;
+    input_->DoubleClick(col, row);
+    dragging_ = true; // the release that follows ends it
+    Follow(oldCol, oldRow, oldSelection);
 }
 
 void TPageView::keyPressEvent(QKeyEvent* event) {
-    int oldCol = page_.CursorCol, oldRow = page_.CursorRow;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        page_.CursorLeft();
-        break;
-    case Qt::Key_Right:
-        page_.CursorRight();
-        break;
-    case Qt::Key_Down:
-        page_.CursorDown();
-        break;
-    case Qt::Key_Up:
-        if (page_.CursorRow > 0)
-            --page_.CursorRow;
-        else
-            page_.Feedback().Beep();
-        break;
-    case Qt::Key_Home:
-        page_.CursorCol = 0;
-        break;
-    default:
+    if (!input_ || !keyboard_) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    HideReadingPath();
-    RepaintCells(oldCol, oldRow, oldCol, oldRow);
-    EnsureCursorVisible();
-    RepaintCells(page_.CursorCol, page_.CursorRow, page_.CursorCol, page_.CursorRow);
+    const int oldCol = page_.CursorCol, oldRow = page_.CursorRow;
+    const TRect oldSelection = input_->Selection;
+    const uint32_t modifiers = uint32_t(event->modifiers().toInt());
+    const uint16_t key = VirtualKeyFromQt(
+        uint32_t(event->key()), (modifiers & QtKey::KeypadModifier) != 0, keyboard_->Layout());
+    const uint8_t shift = ShiftStateFromQt(modifiers);
+    if (key != 0) {
+        input_->GridKeyDown(key, shift);
+        if (IsArrow(key) && (shift & SS::Shift)) StretchSelection(key);
+    } else {
+        // A character of a key the page has no code for still types.
+        input_->LastShift = shift;
+        input_->LastKey = 0;
+    }
+    uint8_t ch = 0;
+    if (PressedChar(event, shift, ch)) input_->GridKeyPress(ch);
+    event->accept();
+    Follow(oldCol, oldRow, oldSelection);
+}
+
+void TPageView::keyReleaseEvent(QKeyEvent* event) {
+    if (!input_) {
+        QAbstractScrollArea::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) input_->GridKeyUp();
+    event->accept();
+}
+
+bool TPageView::focusNextPrevChild(bool next) {
+    // Tab belongs to the page while it has an input; it must not carry the focus away.
+    if (input_) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 } // namespace quorbel

@@ -1,11 +1,14 @@
 #pragma once
-// The page grid: 256 x 256 cells, drawn cell by cell from the worksheet planes.
+// The page grid: 256 x 256 cells, drawn cell by cell from the worksheet planes. Keys and mouse
+// go to the page input controller once one is attached; the grid itself only keeps the
+// selection a drag or Shift with an arrow stretches, and follows the cursor.
 
 #include <QAbstractScrollArea>
 
 #include <utility>
 #include <vector>
 
+#include "app/Keyboard.h"
 #include "app/PageDraw.h"
 #include "calc/Errors.h"
 #include "charts/Plotter.h"
@@ -13,10 +16,18 @@
 
 namespace quorbel {
 
+class TPageInput;
+
 class TPageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     TPageView(TEditText& page, QWidget* parent = nullptr);
+
+    // Keys and mouse go to input from now on, translated on the keyboard's layout; without an
+    // input the grid takes no keys.
+    void SetInput(TPageInput* input, const TKeyboard* keyboard);
+    // The cell under a viewport position; false outside the page.
+    bool CellAt(const QPoint& pos, int& col, int& row) const;
 
     // Distance from one cell to the next, grid line included.
     int CellWidth() const { return grid_.PitchX(); }
@@ -59,7 +70,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+signals:
+    // A key or mouse event went to the input: modes, caption and commands may follow.
+    void InputHandled();
 
 private:
     void UpdateScrollBars();
@@ -67,6 +87,11 @@ private:
     void DrawGridLines(QPainter& p, const TGridGeometry& g, int firstCol, int lastCol, int firstRow,
                        int lastRow);
     void UpdateMarker();
+    // Shift with an arrow moves the selection's far corner; the current cell stays.
+    void StretchSelection(uint16_t key);
+    // After an input event: repaint what the cursor and the selection left, scroll to the
+    // cursor.
+    void Follow(int oldCol, int oldRow, const TRect& oldSelection);
 
     TEditText& page_;
     int size_ = 16;
@@ -77,6 +102,10 @@ private:
     TDelayedRefresh refresh_;
     TErrorMarker marker_;
     std::vector<std::pair<int, int>> readingPath_;
+    TPageInput* input_ = nullptr;
+    const TKeyboard* keyboard_ = nullptr;
+    int farCol_ = 0, farRow_ = 0; // the moving corner of a stretched selection
+    bool dragging_ = false;
 };
 
 } // namespace quorbel

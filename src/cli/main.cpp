@@ -1,6 +1,10 @@
-// quorbel-calc: the headless calculator. Reads a page in the page text form and prints it
-// back in the same form, followed by the status line.
+// quorbel-calc: the headless calculator. Reads a page in the page text form (or a worksheet
+// file), calculates it as the window's Enter panel does (errors reported, the Long Term retry
+// applies) on the same calculation thread host, and prints the page with its results in the
+// page text form, then the status line. The display, input and menu statements talk on
+// standard output and standard input; Ctrl+C is the cancel button.
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -8,56 +12,171 @@
 #include <sstream>
 #include <string>
 
-#include "worksheet/Edit.h"
-#include "worksheet/PageText.h"
+#include <QCoreApplication>
+
+#include "WorksheetInput.h"
+#include "boxes/ObjectBoxes.h"
+#include "display/Format.h"
+#include "engine/CalcSettings.h"
+#include "engine/Driver.h"
+#include "language/PageDirectory.h"
+#include "platform/CalcHost.h"
+#include "recognition/Router.h"
+#include "recognition/Scanner.h"
+#include "values/ValueState.h"
+#include "worksheet/State.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: quorbel-calc FILE [--out FILE]\n"
-    "  FILE          a page in the page text form\n"
-    "  --out FILE    write the page to FILE instead of standard output\n"
-    "  --help        this text\n"
-    "exit status: 0 ready, 1 the calculation reports an error, 2 the input cannot be read\n";
+using namespace quorbel;
 
-class TPrintFeedback final : public quorbel::IFeedback {
+constexpr const char* Usage =
+    "usage: quorbel-calc FILE [options]\n"
+    "  FILE                    a page in the page text form (\"-\": standard input), or a\n"
+    "                          worksheet file (.qbc)\n"
+    "  --out FILE              write the calculated page to FILE instead of standard output\n"
+    "  --high-precision on|off high-precision numbers\n"
+    "  --hex on|off            results in hexadecimal\n"
+    "  --deg, --rad            angles in degrees or radians\n"
+    "  --fix N, --flt N        N places after the point, or N significant digits\n"
+    "  --exp on|off            exponents in multiples of three\n"
+    "  --long-term on|off      names of several letters\n"
+    "  --column-space N        blanks (2 or more) that separate formulas on a row\n"
+    "  --help                  this text\n"
+    "The options override the settings of the file. Exit status: 0 ready, 1 the calculation\n"
+    "reports an error, 2 the input cannot be read.\n";
+
+struct TOptions {
+    std::string Input;
+    std::string Output;
+    TCalcSettings Settings;
+    bool Help = false;
+};
+
+// False with the reason in problem.
+bool ParseArguments(int argc, char** argv, TOptions& o, std::string& problem) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                problem = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto onOff = [&](std::optional<bool>& setting) {
+            std::string v;
+            bool on = false;
+            if (!value(v)) return false;
+            if (!ReadSwitch(v, on)) {
+                problem = arg + " takes on or off";
+                return false;
+            }
+            setting = on;
+            return true;
+        };
+        auto count = [&](std::optional<int>& setting, int lo, int hi) {
+            std::string v;
+            int n = 0;
+            if (!value(v)) return false;
+            if (!ReadCount(v, lo, hi, n)) {
+                problem = arg + " takes a number from " + std::to_string(lo) + " to " +
+                          std::to_string(hi);
+                return false;
+            }
+            setting = n;
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            o.Help = true;
+        } else if (arg == "--out") {
+            ok = value(o.Output);
+        } else if (arg == "--high-precision") {
+            ok = onOff(o.Settings.HighPrecision);
+        } else if (arg == "--hex") {
+            ok = onOff(o.Settings.Hex);
+        } else if (arg == "--deg" || arg == "--rad") {
+            o.Settings.Radians = arg == "--rad";
+        } else if (arg == "--fix" || arg == "--flt") {
+            o.Settings.Fix = arg == "--fix";
+            ok = count(o.Settings.Places, 0, 255);
+        } else if (arg == "--exp") {
+            ok = onOff(o.Settings.Engineering);
+        } else if (arg == "--long-term") {
+            ok = onOff(o.Settings.LongTerm);
+        } else if (arg == "--column-space") {
+            ok = count(o.Settings.ColumnSpace, 2, 255);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            problem = "unknown option " + arg;
+            return false;
+        } else if (o.Input.empty()) {
+            o.Input = arg;
+        } else {
+            problem = "only one input file";
+            return false;
+        }
+        if (!ok) return false;
+    }
+    if (o.Input.empty() && !o.Help) {
+        problem = "no input file";
+        return false;
+    }
+    return true;
+}
+
+class TPrintFeedback final : public IFeedback {
 public:
     void Beep() override {}
     void Message(const std::string& text) override { std::cerr << text << '\n'; }
     void CellsChanged(int, int, int, int) override {}
 };
 
-} // namespace
+// A line of standard input without its line end; false at the end of the input.
+bool ReadLine(std::string& line) {
+    if (!std::getline(std::cin, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
 
-int main(int argc, char** argv) {
-    std::string input, output;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << Usage;
-            return 0;
-        }
-        if (arg == "--out") {
-            if (++i >= argc) {
-                std::cerr << "quorbel-calc: --out needs a file name\n" << Usage;
-                return 2;
-            }
-            output = argv[i];
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::cerr << "quorbel-calc: unknown option " << arg << '\n' << Usage;
-            return 2;
-        } else if (input.empty()) {
-            input = arg;
-        } else {
-            std::cerr << "quorbel-calc: only one input file\n" << Usage;
-            return 2;
-        }
-    }
-    if (input.empty()) {
-        std::cerr << Usage;
-        return 2;
-    }
+// The dialogs of the display, input and menu statements on the console.
+TCalcDialogs ConsoleDialogs() {
+    TCalcDialogs d;
+    d.Display = [](const std::string& text) { std::cout << text << std::endl; };
+    // An empty line takes the preset answer, as OK on the unchanged dialog does; the end of
+    // the input cancels.
+    d.Input = [](const std::string& prompt, const std::string& preset, std::string& answer) {
+        std::cout << prompt << (preset.empty() ? "" : " [" + preset + "]") << ": " << std::flush;
+        std::string line;
+        if (!ReadLine(line)) return false;
+        answer = line.empty() ? preset : line;
+        return true;
+    };
+    d.Menu = [](const std::string& title, const std::vector<std::string>& captions) {
+        std::cout << title << '\n';
+        for (size_t i = 0; i < captions.size(); ++i)
+            std::cout << "  " << i + 1 << ' ' << captions[i] << '\n';
+        std::cout << "? " << std::flush;
+        std::string line;
+        int n = 0;
+        if (!ReadLine(line) || !ReadCount(line, 1, int(captions.size()), n)) return -1;
+        return n - 1;
+    };
+    return d;
+}
 
+extern "C" void OnInterrupt(int) {
+    ProgramState().BreakRequested.store(true);
+}
+
+bool ReadInput(const std::string& input, TEditText& page, TPageExtras& extras) {
+    if (input != "-" && IsWorksheetFileName(input)) {
+        std::string problem;
+        if (LoadWorksheetAsText(input, page, extras, problem)) return true;
+        std::cerr << "quorbel-calc: " << input << ": " << problem << '\n';
+        return false;
+    }
     std::ostringstream text;
     if (input == "-") {
         text << std::cin.rdbuf();
@@ -65,42 +184,73 @@ int main(int argc, char** argv) {
         std::ifstream in(input, std::ios::binary);
         if (!in) {
             std::cerr << "quorbel-calc: cannot open " << input << '\n';
-            return 2;
+            return false;
         }
         text << in.rdbuf();
     }
+    TPageTextError error;
+    if (ReadPageText(text.str(), page, &extras, &error)) return true;
+    std::cerr << input << ':' << error.Line << ':' << error.Column << ": " << error.Message << '\n';
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    std::string problem;
+    if (!ParseArguments(argc, argv, options, problem)) {
+        std::cerr << "quorbel-calc: " << problem << '\n' << Usage;
+        return 2;
+    }
+    if (options.Help) {
+        std::cout << Usage;
+        return 0;
+    }
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
 
     TPrintFeedback feedback;
-    auto page = std::make_unique<quorbel::TEditText>(feedback);
-    quorbel::TPageExtras extras;
-    quorbel::TPageTextError error;
-    if (!quorbel::ReadPageText(text.str(), *page, &extras, &error)) {
-        std::cerr << input << ':' << error.Line << ':' << error.Column << ": " << error.Message
+    auto page = std::make_unique<TEditText>(feedback);
+    TPageExtras extras;
+    if (!ReadInput(options.Input, *page, extras)) return 2;
+    TCalcSettings settings;
+    if (!settings.Read(extras.Settings, problem)) {
+        std::cerr << "quorbel-calc: " << options.Input << ": cannot use the setting " << problem
                   << '\n';
         return 2;
     }
+    settings.Override(options.Settings);
+    settings.Apply();
+    InstallResultFormatter(ValueState());
 
-    std::string result = quorbel::WritePageText(*page, &extras);
-    if (output.empty()) {
-        std::cout << result << "  ready\n";
-        return 0;
-    }
-    // Write beside the target and rename, so a failed write never destroys the old file.
-    std::string temp = output + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << result;
-        if (!out.flush()) {
-            std::cerr << "quorbel-calc: cannot write " << output << '\n';
-            std::remove(temp.c_str());
-            return 2;
-        }
-    }
-    if (std::rename(temp.c_str(), output.c_str()) != 0) {
-        std::cerr << "quorbel-calc: cannot write " << output << '\n';
-        std::remove(temp.c_str());
+    TRouter router(*page);
+    TScanner scanner(*page, router);
+    TBoxList boxes(*page);
+    TTextPageDirectory pages(extras.Pages);
+    TCalcHost host;
+    host.Dialogs = ConsoleDialogs();
+    TCalcDriver driver(*page, router, scanner, boxes, host, &pages);
+    bool ended = false;
+    driver.Finished = [&](const TCalculationOutcome&) {
+        ended = true;
+        app.quit();
+    };
+    std::signal(SIGINT, OnInterrupt);
+    driver.PRButtonEnterClick(true);
+    if (!ended) app.exec();
+
+    const TCalculationOutcome& outcome = driver.Outcome();
+    std::string status = outcome.StatusText;
+    if (!status.empty() && status.back() == '\r') status.pop_back();
+    ClearRoutingBytes(*page);
+    const std::string result = WritePageText(*page, &extras);
+    if (options.Output.empty()) {
+        std::cout << result;
+    } else if (!WriteTextAtomically(options.Output, result)) {
+        std::cerr << "quorbel-calc: cannot write " << options.Output << '\n';
         return 2;
     }
-    std::cout << "  ready\n";
-    return 0;
+    std::cout << status << '\n';
+    return outcome.Error ? 1 : 0;
 }

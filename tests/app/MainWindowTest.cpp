@@ -160,12 +160,13 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_EQ(w->Preferences().Integer(TPrefId::STARTER), 2);
 
     // Only what works is offered; the driver's commands wait for the driver.
-    EXPECT_EQ(VisibleMenus(*w), QStringList({"File", "View", "Extras", "Options", "Help"}));
+    EXPECT_EQ(VisibleMenus(*w), QStringList({"File", "Edit", "View", "Extras", "Options", "Help"}));
     EXPECT_FALSE(Find<QWidget>(*w, "PRButtonEnter")->isVisibleTo(w.get()));
     EXPECT_FALSE(Find<QWidget>(*w, "PRButtonReset")->isVisibleTo(w.get()));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonClear")->isVisibleTo(w.get()));
     EXPECT_FALSE(w->Action(OptionsAutoCalc)->isVisible());
-    EXPECT_FALSE(w->Action(EditUndo)->isEnabled());
+    EXPECT_TRUE(w->Action(EditUndo)->isEnabled());
+    EXPECT_FALSE(w->Action(EditPasteToBox)->isVisible()) << "no boxes yet";
     EXPECT_EQ(w->Action(ViewGrid)->shortcut(), QKeySequence("Ctrl+Alt+G"));
     EXPECT_TRUE(w->Action(ViewGrid)->isChecked());
     EXPECT_EQ(w->Action(OptionsSettingsStorage)->text(), "Settings to Registry");
@@ -326,7 +327,7 @@ TEST_F(MainWindowTest, CommandLine) {
         {page, "", 'x', "Quorbel : page.txt", page},
         {bad, "can not load " + bad, 0, "Quorbel", ""},
         {fresh, "", 0, "Quorbel", fresh},
-        // Worksheet files cannot be read yet.
+        // Not a worksheet: it does not start with the format's first record.
         {sheet, "can not load " + sheet, 0, "Quorbel", ""},
     };
     for (const auto& c : cases) {
@@ -478,9 +479,15 @@ TEST_F(MainWindowTest, ClosingAModifiedPageAsks) {
     EXPECT_FALSE(w->close());
     EXPECT_EQ(question, "\n\nSave changes to: \n\nfile ?");
     EXPECT_TRUE(w->isVisible());
-    // Yes cannot save before worksheet files can be written: the window stays.
+    // Yes asks for a file name; cancelled, the page is still modified and the window stays.
+    bool askedForName = false;
+    w->AskSaveFileName = [&](const QString&) {
+        askedForName = true;
+        return QString();
+    };
     ClickOnNextModal("OkButton");
     EXPECT_FALSE(w->close());
+    EXPECT_TRUE(askedForName);
     ClickOnNextModal("NoButton");
     EXPECT_TRUE(w->close());
 }
@@ -500,16 +507,13 @@ TEST_F(MainWindowTest, ClearStartsANewPage) {
     EXPECT_EQ(w->windowTitle(), "Quorbel");
     EXPECT_TRUE(w->Page().FileName.empty());
 
-    // A modified page cannot go to the history yet, so the user is asked.
+    // A modified page goes to the history without a question.
     w->Page().PutCell(3, 3, TXChar{'y'});
     w->Page().Modified = true;
-    ClickOnNextModal("CancelButton");
-    w->PRButtonClearClick();
-    EXPECT_EQ(w->Page().Cell(3, 3).Ch, 'y');
-    ClickOnNextModal("NoButton");
     w->PRButtonClearClick();
     EXPECT_EQ(w->Page().Cell(3, 3).Ch, 0);
     EXPECT_FALSE(w->Page().Modified);
+    EXPECT_TRUE(QFile::exists(StartFolder() + "/quorbel.his"));
 }
 
 TEST_F(MainWindowTest, ScriptPanelsAndExtras) {

@@ -131,7 +131,8 @@ TEST_F(ProgramEditorTest, ErrorLineIsMarked) {
     ASSERT_FALSE(ed->IsActivePage());
 
     // The compiler names the page's editor and the character position in its text.
-    int pos = int(control_->Directory().PageText(0).find("undeclared"));
+    // Positions count from 1.
+    int pos = int(control_->Directory().PageText(0).find("undeclared")) + 1;
     Errors().SetErrorSource(control_->Directory().PageEditor(0), "M2");
     SetError(434, pos, 0);
     EXPECT_EQ(Errors().ErrorReport(), "Error in M2(2): " + std::string(ErrorTableText(434)));

@@ -1,11 +1,16 @@
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "documents/WorksheetFile.h"
 
 namespace {
 
@@ -70,6 +75,149 @@ TEST_F(CalcCommand, BadArgumentsAndMissingInput) {
     EXPECT_EQ(RunCalc("--help").Status, 0);
     EXPECT_EQ(RunCalc("--bogus x").Status, 2);
     EXPECT_EQ(RunCalc((dir / "missing.txt").string()).Status, 2);
+    const std::string page = Write("p.txt", "x=1+1=\n");
+    for (const char* option : {"--fix", "--fix x", "--hex maybe", "--column-space 1", "--flt 300",
+                               "--long-term", "--out"})
+        EXPECT_EQ(RunCalc(page + " " + option).Status, 2) << option;
+    EXPECT_EQ(RunCalc(Write("s.txt", "x=1\n@@ settings\nLong Term = sometimes\n")).Status, 2);
+}
+
+TEST_F(CalcCommand, HelpListsEveryOption) {
+    const std::string help = RunCalc("--help").Out;
+    for (const char* option : {"--out", "--high-precision", "--hex", "--deg", "--rad", "--fix",
+                               "--flt", "--exp", "--long-term", "--column-space"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// The pages of tests/data/calc/pages: quorbel-calc prints NAME.expected for NAME.txt, and exits
+// with 0 when the status is "  ready", 1 when it is an error report.
+TEST_F(CalcCommand, PageFixtures) {
+    const std::filesystem::path folder = std::filesystem::path(QUORBEL_TEST_DATA) / "calc/pages";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::filesystem::path expected = entry.path();
+        expected.replace_extension(".expected");
+        if (!std::filesystem::exists(expected)) continue;
+        ++count;
+        const std::string text = ReadAll(expected);
+        const bool ready = text.size() >= 8 && text.compare(text.size() - 8, 8, "  ready\n") == 0;
+        TRun run = RunCalc(entry.path().string());
+        EXPECT_EQ(run.Out, text) << entry.path();
+        EXPECT_EQ(run.Status, ready ? 0 : 1) << entry.path();
+    }
+    EXPECT_GT(count, 0);
+}
+
+struct TOptionCase {
+    const char* Page;
+    const char* Options;
+    const char* FirstLine;
+};
+
+TEST_F(CalcCommand, OptionsOverrideTheSettingsOfTheFile) {
+    const TOptionCase cases[] = {
+        {"a=1/3=\n", "", "a=1/3=0.333333"},
+        {"a=1/3=\n", "--fix 2", "a=1/3=0.33"},
+        {"a=1/3=\n@@ settings\nNumber Form = fixed\nPlaces = 4\n", "", "a=1/3=0.3333"},
+        {"a=1/3=\n@@ settings\nNumber Form = fixed\nPlaces = 4\n", "--flt 3", "a=1/3=0.333"},
+        {"a=255=\n", "--hex on", "a=255=$FF"},
+        {"a=255=\n@@ settings\nNumber Form = hex\n", "--hex off", "a=255=255"},
+        {"a=2⁴⁰=\n", "--exp on", "a=2⁴⁰=1.09951␣10¹²"},
+        {"a=sin(90)=\n", "--deg --long-term on", "a=sin(90)=1"},
+        {"a=sin(90)=\n@@ settings\nAngle Mode = DEG\nLong Term = on\n", "--rad",
+         "a=sin(90)=0.893997"},
+        {"a=1/3=\n", "--high-precision on --flt 20", "a=1/3=0.33333333333333333333"},
+        // With two blanks between them, "y=1" and "+2=" are one formula or two.
+        {"y=1  +2=\n", "", "y=1  +2=3"},
+        {"y=1  +2=\n", "--column-space 2", "y=1  +2=2"},
+    };
+    for (const TOptionCase& c : cases) {
+        TRun run = RunCalc(Write("o.txt", c.Page) + " " + c.Options);
+        EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), c.FirstLine) << c.Page << c.Options;
+    }
+}
+
+TEST_F(CalcCommand, OutWritesTheCalculatedPageAndPrintsTheStatus) {
+    const std::string in = Write("in.txt", "x=2+3=\ny=1+1=  z\n@@ settings\nColumn Space = 2\n");
+    const std::string out = (dir / "out.txt").string();
+    TRun run = RunCalc(in + " --out " + out);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "Error : Unknown identifier or symbol\n");
+    EXPECT_EQ(ReadAll(out), "x=2+3=\ny=1+1=  z\n@@ settings\nColumn Space = 2\n");
+}
+
+TEST_F(CalcCommand, StatementDialogsTalkOnTheConsole) {
+    const std::string page =
+        Write("d.txt", "x=m.ask()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                       "function one()\n  display \"first\"\nend\n"
+                       "function two()\n  display \"second\"\nend\n"
+                       "function ask()\n  define v = 0\n  input \"Value\", v, \"7\"\n"
+                       "  display v * 2\n  menu \"Pick\", \"one\", one, \"two\", two\n"
+                       "  result = v\nend\n");
+    const std::string answers = Write("answers.txt", "3,5\n2\n");
+    TRun run = RunCalc(page + " < " + answers);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.substr(0, run.Out.find("x=")),
+              "Value [7]: 7\nPick\n  1 one\n  2 two\n? second\n");
+    EXPECT_NE(run.Out.find("x=m.ask()=3.5\n"), std::string::npos);
+
+    // An empty answer takes the preset; the end of the input cancels the menu.
+    const std::string empty = Write("empty.txt", "\n");
+    run = RunCalc(page + " < " + empty);
+    EXPECT_NE(run.Out.find("Value [7]: 14\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("x=m.ask()=7\n"), std::string::npos) << run.Out;
+}
+
+TEST_F(CalcCommand, ReadsAWorksheetFile) {
+    quorbel::TWorksheetModel model;
+    const std::string row = "x=m.twice(21)=";
+    for (size_t i = 0; i < row.size(); ++i)
+        model.Cell(int(i), 0).Ch = uint8_t(row[i]);
+    model.Settings.LongTermNames = true;
+    model.Settings.FloatPlaces = 6;
+    model.Pages.push_back({quorbel::TPageKind::Program, "m",
+                           "program m\r\nfunction twice(v)\r\n  result = 2 * v\r\nend\r\n"});
+    const std::string path = (dir / "w.qbc").string();
+    ASSERT_TRUE(quorbel::SaveWorksheetFile(path, model));
+    TRun run = RunCalc(path);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "x=m.twice(21)=42");
+    EXPECT_NE(run.Out.find("@@ program m\nprogram m\nfunction twice(v)\n"), std::string::npos);
+
+    std::ofstream(dir / "bad.qbc", std::ios::binary) << "not a worksheet";
+    EXPECT_EQ(RunCalc((dir / "bad.qbc").string()).Status, 2);
+}
+
+// Ctrl+C is the cancel button: an endless loop ends with "User break", promptly.
+TEST_F(CalcCommand, InterruptEndsAnEndlessLoopWithUserBreak) {
+    const std::string page =
+        Write("loop.txt", "x=m.f(1)=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                          "function f(v)\n  while 1 do\n    let v = v + 1\n  end\nend\n");
+    const std::string out = (dir / "out.txt").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(QUORBEL_CALC, QUORBEL_CALC, page.c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(500 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    kill(child, SIGINT);
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        usleep(10 * 1000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "no end within 5 s of the interrupt";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(ReadAll(out).substr(0, 10), "x=m.f(1)=\n") << "no results are written";
 }
 
 } // namespace

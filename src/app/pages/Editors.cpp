@@ -181,7 +181,8 @@ void TQBEditor::SetText(std::string_view text) {
 
 int TQBEditor::PlaceCaret(int charPos) {
     std::string t = Text();
-    size_t target = size_t(std::clamp(charPos, 0, int(t.size())));
+    // Positions count from 1, as the compiler reports them.
+    size_t target = size_t(std::clamp(charPos - 1, 0, int(t.size())));
     int line = 1;
     size_t lineStart = 0;
     for (size_t i = 0; i < target; ++i) {

@@ -60,7 +60,7 @@ public:
     ~TPageListControl() override;
 
     TPageList& Pages() { return pages_; }
-    const IPageDirectory& Directory() const { return pages_; }
+    IPageDirectory& Directory() { return pages_; }
     void SetReservedCheck(TPageList::TReservedCheck check) { pages_.SetReservedCheck(check); }
 
     // Settings.

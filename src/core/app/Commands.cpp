@@ -13,7 +13,7 @@ using F = TFeature;
 // clang-format off
 constexpr std::array CommandTable{
     TCommand{FileOpen, "File", "", "Open", "Ctrl+Alt+O", "Open", "", F::WorksheetFile},
-    // Pages in the page text form open here until worksheet files can be opened.
+    // Pages in the page text form: the form of test fixtures and bug reports.
     TCommand{FileOpenPageText, "File", "", "Open Page Text...", "", "", "", F::Window},
     TCommand{FileReopen, "File", "", " Reopen", "Ctrl+Alt+R", "", "", F::History},
     TCommand{FileSave, "File", "", "Save", "Ctrl+Alt+S", "Save", "", F::WorksheetFile},
@@ -21,10 +21,9 @@ constexpr std::array CommandTable{
     TCommand{FileNewProgram, "File", "New Page", "QB Program", "", "", "", F::ProgramPages},
     TCommand{FileNewScript, "File", "New Page", "PHP Script", "", "", "", F::ProgramPages},
     TCommand{FileNewDataSheet, "File", "New Page", "Data Sheet", "", "", "", F::ProgramPages},
-    TCommand{FileImportProgram, "File", "Import Module", "QB Program", "", "", "", F::ProgramPages},
-    TCommand{FileImportScript, "File", "Import Module", "PHP Script", "", "", "", F::ProgramPages},
-    TCommand{FileImportDataSheet, "File", "Import Module", "Data Sheet", "", "", "",
-             F::ProgramPages},
+    TCommand{FileImportProgram, "File", "Import Module", "QB Program", "", "", "", F::Modules},
+    TCommand{FileImportScript, "File", "Import Module", "PHP Script", "", "", "", F::Modules},
+    TCommand{FileImportDataSheet, "File", "Import Module", "Data Sheet", "", "", "", F::Modules},
     TCommand{FilePageSetup, "File", "", "Page Setup", "", "Page Setup", "", F::Printing},
     TCommand{FilePrinterSetup, "File", "", "Printer Setup", "", "Printer Setup", "", F::Printing},
     TCommand{FilePrint, "File", "", "Print ", "Ctrl+Alt+P", "Print ", "", F::Printing},
@@ -44,7 +43,7 @@ constexpr std::array CommandTable{
     TCommand{ViewFunctionPanel, "View", "", "Function Panel", "", "", "", F::FunctionPanel, true},
     TCommand{ViewProgramPanel, "View", "", "Program Panel", "", "", "", F::ProgramPages, true},
     TCommand{ViewVirtualKeyboard, "View", "", "Virtual Keyboard", "Ctrl+Alt+K", "", "",
-             F::Keyboard, true},
+             F::VirtualKeys, true},
     TCommand{ViewDesignClassic, "View", "Design", "Classic", "", "", "", F::Inert, true},
     TCommand{ViewDesignCool, "View", "Design", "Cool", "", "", "", F::Inert, true},
     TCommand{ViewDesignTrend, "View", "Design", "Trend", "", "", "", F::Inert, true},

@@ -22,12 +22,14 @@ enum class TFeature : uint8_t {
     ProgramPages,   // program, script and data pages
     Printing,       // printing and its set-up
     FunctionPanel,  // the function panel
-    Keyboard,       // keyboard layouts and the virtual keyboard
+    Keyboard,       // keyboard layouts
     Debugger,       // the program debugger
     Connections,    // database connections
     TouchStyle,     // the touch style bar
     OnlineServices, // the update check
     Inert,          // choices that change nothing on this platform (designs, double buffering)
+    Modules,        // module files imported as pages
+    VirtualKeys,    // the virtual keyboard
 };
 
 using TFeatureSet = uint32_t;
@@ -132,8 +134,13 @@ inline bool CommandShown(const TCommand& c, TFeatureSet available) {
     return (available & FeatureBit(c.Needs)) != 0;
 }
 
-// What this window can carry out before the calculation driver is attached.
+// The window's own commands, which need nothing but the window and the page.
 constexpr TFeatureSet WindowFeatures = Features({TFeature::Window, TFeature::Editing});
+// What the window brings along besides: undo and the cell clipboard, worksheet files, the
+// history worksheet, program pages and keyboard layouts.
+constexpr TFeatureSet WiredFeatures =
+    Features({TFeature::Undo, TFeature::WorksheetFile, TFeature::History, TFeature::ProgramPages,
+              TFeature::Keyboard});
 
 // The caption of the storage switch for the current choice.
 constexpr std::string_view StorageCaption(bool registry) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "worksheet/Edit.h"
+#include "worksheet/PageKind.h"
 
 namespace quorbel {
 
@@ -42,8 +43,8 @@ struct TPageSettings {
     friend bool operator==(const TPageSettings&, const TPageSettings&) = default;
 };
 
-// The page kinds a worksheet file keeps; table pages are not stored.
-enum class TPageKind : uint8_t { Program = 1, DataSheet = 3, Php = 4 };
+// A worksheet file keeps program, data sheet and PHP pages (TPageKind); table pages are not
+// stored.
 
 struct TProgramPage {
     TPageKind Kind = TPageKind::Program;

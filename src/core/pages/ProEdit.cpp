@@ -152,6 +152,7 @@ bool TPageList::ClosePage(TPage& page) {
 void TPageList::CloseAll() {
     tabs_.clear();
     pages_.clear();
+    compiled_.clear();
     shown_ = false;
 }
 
@@ -166,9 +167,25 @@ TPage* TPageList::Find(std::string_view name) const {
     return nullptr;
 }
 
-IErrorEditor* TPageList::PageEditor(int index) const {
-    IPageContent* content = Page(index).Content;
+TPageKind TPageList::PageKind(int index) const {
+    return TPageKind(compiled_[size_t(index)]->Kind);
+}
+
+IErrorEditor* TPageList::PageEditor(int index) {
+    IPageContent* content = compiled_[size_t(index)]->Content;
     return content ? content->ErrorEditor() : nullptr;
+}
+
+int TPageList::FindPage(std::string_view name) const {
+    for (size_t i = 0; i < compiled_.size(); ++i)
+        if (compiled_[i]->Name == name) return int(i);
+    return -1;
+}
+
+void TPageList::UpdateCompiled() {
+    compiled_.clear();
+    for (const auto& page : pages_)
+        if (page->Kind != PageKind::Sheet) compiled_.push_back(page.get());
 }
 
 TPage* TPageList::Insert(std::string_view name, uint8_t kind) {
@@ -179,12 +196,14 @@ TPage* TPageList::Insert(std::string_view name, uint8_t kind) {
     TPage* raw = page.get();
     pages_.insert(pages_.begin(), std::move(page));
     tabs_.push_back(raw);
+    UpdateCompiled();
     return raw;
 }
 
 void TPageList::Remove(const TPage& page) {
     std::erase(tabs_, &page);
     std::erase_if(pages_, [&](const std::unique_ptr<TPage>& p) { return p.get() == &page; });
+    UpdateCompiled();
 }
 
 } // namespace quorbel

@@ -136,14 +136,20 @@ public:
     int TabIndex(const TPage& page) const;
     // First page (list order) whose caption is name; null when none.
     TPage* Find(std::string_view name) const;
-    // List order: newest first.
+    // List order: newest first, the worksheet's tab included.
+    int ListCount() const { return int(pages_.size()); }
     TPage& Page(int index) const { return *pages_[size_t(index)]; }
 
-    int PageCount() const override { return int(pages_.size()); }
-    std::string PageName(int index) const override { return Page(index).Name; }
-    uint8_t PageKind(int index) const override { return Page(index).Kind; }
-    std::string PageText(int index) const override { return Page(index).CurrentText(); }
-    IErrorEditor* PageEditor(int index) const override;
+    // The compiler's view: the pages in list order without the worksheet's own tab.
+    int PageCount() const override { return int(compiled_.size()); }
+    std::string PageName(int index) const override { return compiled_[size_t(index)]->Name; }
+    TPageKind PageKind(int index) const override;
+    std::string PageText(int index) const override {
+        return compiled_[size_t(index)]->CurrentText();
+    }
+    IErrorEditor* PageEditor(int index) override;
+    // Index in the compiler's view of the page whose tab caption is name, -1 when none.
+    int FindPage(std::string_view name) const;
 
 private:
     TPage* Insert(std::string_view name, uint8_t kind);
@@ -152,7 +158,10 @@ private:
     TReservedCheck isReserved_;
     bool shown_ = false;
     bool split_ = false;
+    void UpdateCompiled();
+
     std::vector<std::unique_ptr<TPage>> pages_; // list order
+    std::vector<TPage*> compiled_;              // list order, without the worksheet tab
     std::vector<TPage*> tabs_;                  // tab order
 };
 

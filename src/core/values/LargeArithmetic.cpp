@@ -82,16 +82,20 @@ void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t off
     std::fill_n(out.Data(), offset, 0);
     uint32_t* r = out.Data() + offset;
     uint64_t carry = 0;
-    for (size_t k = 0; k < n; ++k) {
+    for (size_t k = 0; k + 1 < n; ++k) {
         uint64_t sum = carry;
         size_t first = k >= wb ? k - wb + 1 : 0, last = std::min(k, wa - 1);
-        for (size_t i = first; i <= last && k + 1 < n; ++i)
+        for (size_t i = first; i <= last; ++i)
             sum += x[i] * y[k - i];
-        uint64_t word = sum % WordBase;
         carry = sum / WordBase;
-        r[2 * k] = static_cast<uint32_t>(word % Base);
-        r[2 * k + 1] = static_cast<uint32_t>(word / Base);
+        auto word = static_cast<uint32_t>(sum - carry * WordBase);
+        r[2 * k] = word % Base;
+        r[2 * k + 1] = word / Base;
     }
+    // The top word holds the last carry, which is below 10^8.
+    auto top = static_cast<uint32_t>(carry);
+    r[2 * n - 2] = top % Base;
+    r[2 * n - 1] = top / Base;
 }
 
 // The product of the top keepA limbs of a and the top keepB limbs of b (the limbs below

@@ -44,7 +44,7 @@ using TOrder = std::vector<const TNumber*>;
 
 // The order of the plain method: each element moves left past the elements beyond it.
 bool InsertionSort(TOrder& items, bool descending) {
-    int steps = 0;
+    uint64_t steps = 0;
     for (size_t i = 1; i < items.size(); ++i) {
         for (size_t j = i; j > 0; --j) {
             if (++steps % PollEvery == 0 && !MayContinue()) return false;
@@ -57,9 +57,10 @@ bool InsertionSort(TOrder& items, bool descending) {
     return true;
 }
 
-// An integer in the order of the reals (not-a-number aside): the sign bit flipped for
-// positive numbers, every bit for negative ones.
+// An integer in the order of SortCompare: the sign bit flipped for positive numbers, every
+// bit for negative ones; not-a-number above everything.
 uint64_t OrderKey(double x) {
+    if (std::isnan(x)) return UINT64_MAX;
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
@@ -92,22 +93,20 @@ void SortByKey(std::vector<std::pair<uint64_t, size_t>>& a) {
 }
 
 // The order of a list of reals. When the reals fall into groups whose members all lie
-// within the tolerance of each other, with more than the tolerance between groups, Compare
-// orders the groups and equates the members, and a stable sort by group is the plain
-// method's order. Otherwise (chains of near-equal values, not-a-number) there is no such
-// shortcut: false.
+// within the tolerance of each other, with more than the tolerance between groups,
+// SortCompare orders the groups and equates the members (not-a-number is one group above
+// all), and a stable sort by group is the plain method's order. Chains of near-equal values
+// have no such groups: false.
 bool SortRealIndices(const std::vector<double>& values, bool descending,
                      std::vector<size_t>& order) {
     size_t n = values.size();
     std::vector<std::pair<uint64_t, size_t>> byKey(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (std::isnan(values[i])) return false;
+    for (size_t i = 0; i < n; ++i)
         byKey[i] = {OrderKey(values[i]), i};
-    }
     SortByKey(byKey);
     auto value = [&](size_t k) -> long double { return values[byKey[k].second]; };
     auto near = [](long double x, long double y) {
-        return x == y || fabsl(x - y) <= NearZeroTolerance;
+        return x == y || fabsl(x - y) <= NearZeroTolerance || (std::isnan(x) && std::isnan(y));
     };
     // Each group in the order of the input, the groups in the order asked for.
     std::vector<std::pair<size_t, size_t>> groups; // [first, end) in byKey

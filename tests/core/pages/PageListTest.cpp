@@ -29,8 +29,8 @@ std::vector<std::string> TabNames(const TPageList& list) {
 
 std::vector<std::string> ListNames(const TPageList& list) {
     std::vector<std::string> names;
-    for (int i = 0; i < list.PageCount(); ++i)
-        names.push_back(list.PageName(i));
+    for (int i = 0; i < list.ListCount(); ++i)
+        names.push_back(list.Page(i).Name);
     return names;
 }
 
@@ -158,16 +158,16 @@ TEST(PageListTest, DirectoryGivesTextsInListOrder) {
     a->Text = "FUNCTION f\r\n";
     TPage* b = list.CreatePage("B", PageKind::DataSheet);
     b->Content = &editor;
-    const IPageDirectory& dir = list;
-    ASSERT_EQ(dir.PageCount(), 3);
+    IPageDirectory& dir = list;
+    ASSERT_EQ(dir.PageCount(), 2) << "the worksheet's own tab is no page for the compiler";
     EXPECT_EQ(dir.PageName(0), "B");
-    EXPECT_EQ(dir.PageKind(0), PageKind::DataSheet);
+    EXPECT_EQ(dir.PageKind(0), TPageKind::DataSheet);
     EXPECT_EQ(dir.PageText(0), "x:=1\r\n");
     EXPECT_EQ(dir.PageText(1), "FUNCTION f\r\n");
-    EXPECT_EQ(dir.PageKind(2), PageKind::Sheet);
+    EXPECT_EQ(dir.PageKind(1), TPageKind::Program);
     EXPECT_EQ(dir.PageEditor(0), nullptr);
-    EXPECT_EQ(dir.FindPage("A"), 1);
-    EXPECT_EQ(dir.FindPage("a"), -1);
+    EXPECT_EQ(list.FindPage("A"), 1);
+    EXPECT_EQ(list.FindPage("a"), -1);
 }
 
 TEST(PageListTest, SplitLayout) {

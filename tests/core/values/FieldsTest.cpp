@@ -197,6 +197,43 @@ TEST_F(FieldsTest, SortKeepsThePlainOrderOfNearEqualValues) {
     }
 }
 
+// The same order built by insertion, which the plain method amounts to: each element moves
+// left past the elements beyond it.
+std::vector<double> InsertionOrder(std::vector<double> x, bool descending) {
+    TSimple a, b;
+    for (size_t i = 1; i < x.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            a.SetReal(x[j - 1]);
+            b.SetReal(x[j]);
+            int c = Compare(a, b);
+            if (descending ? c >= 0 : c <= 0) break;
+            std::swap(x[j - 1], x[j]);
+        }
+    return x;
+}
+
+TEST_F(FieldsTest, LongListsSortInThePlainOrderToo) {
+    // Long enough for the radix sort: clusters of equal and near-equal values, and in the
+    // second round chains of near-equal ones.
+    std::mt19937 random(11);
+    for (int spread : {2, 6}) {
+        std::vector<double> x;
+        for (int i = 0; i < 700; ++i)
+            x.push_back(static_cast<int>(random() % 60) - 30 + (random() % spread) * 0.4e-14);
+        for (bool descending : {false, true}) {
+            TSimple field, sorted;
+            field.SetLength(static_cast<int>(x.size()));
+            for (size_t i = 0; i < x.size(); ++i)
+                field.Items[i]->SetReal(x[i]);
+            ASSERT_TRUE(ApplyFunction(sorted, field, descending ? fnDsort : fnSort));
+            std::vector<double> got;
+            for (const auto& item : sorted.Items)
+                got.push_back(item->Value);
+            EXPECT_EQ(got, InsertionOrder(x, descending)) << spread << " " << descending;
+        }
+    }
+}
+
 TEST_F(FieldsTest, FieldOperators) {
     RunCases({
         {fnFill, "[1, 2, 3]", "7", "[7, 7, 7]"},

@@ -1,0 +1,273 @@
+// The calculation: recursive fib(27) and a while loop of 10^6 additions in a program page,
+// evaluated by the calculation thread's body; a page of formulas in reverse dependency order
+// (each needs the one after it) from the trigger to the results written behind every "=";
+// and the cost of the break check the loops poll.
+//
+// Beside them, in the same run, python3 and lua5.4 on the same work (bench/compare), all in
+// processor time. Goals: the loops no slower than python3 and within 3x of lua5.4; a page of
+// 1 000 formulas under 10 ms; the break check under 3 % of the loop's time.
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "boxes/ObjectBoxes.h"
+#include "calc/Errors.h"
+#include "display/Format.h"
+#include "engine/Driver.h"
+#include "language/Calculator.h"
+#include "values/ValueState.h"
+#include "worksheet/PageText.h"
+#include "worksheet/State.h"
+
+namespace quorbel {
+namespace {
+
+constexpr int FibN = 27;
+constexpr int LoopN = 1000000;
+// Break checks in a round of the loop: the while statement's.
+constexpr int ChecksPerRound = 1;
+
+const char* const Program = "program m\n"
+                            "function fib(n)\n"
+                            "  if n < 2 then\n"
+                            "    result = n\n"
+                            "  else\n"
+                            "    result = fib(n - 1) + fib(n - 2)\n"
+                            "  end\n"
+                            "end\n"
+                            "function loop(n)\n"
+                            "  define s = 0\n"
+                            "  define i = 1\n"
+                            "  while i <= n do\n"
+                            "    let s = s + i\n"
+                            "    let i = i + 1\n"
+                            "  end\n"
+                            "  result = s\n"
+                            "end\n";
+
+// A page of n formulas, five to a row: v0=v1+1=, v1=v2+1=, ... v(n-1)=0=.
+std::string ChainPage(int n) {
+    std::string page;
+    for (int i = 0; i < n; ++i) {
+        std::string f(1, 'v');
+        f.append(std::to_string(i)).append(1, '=');
+        if (i + 1 < n)
+            f.append(1, 'v').append(std::to_string(i + 1)).append("+1");
+        else
+            f.append(1, '0');
+        f.append(1, '=');
+        f.resize(16, ' ');
+        page += f + "      ";
+        if (i % 5 == 4 || i + 1 == n) {
+            while (!page.empty() && page.back() == ' ')
+                page.pop_back();
+            page += '\n';
+        }
+    }
+    return page;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double BestOf(int runs, const std::function<void()>& work) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const double start = CpuSeconds();
+        work();
+        best = std::min(best, CpuSeconds() - start);
+    }
+    return best;
+}
+
+// A worksheet with the program page, routed, scanned and compiled once; Evaluate runs the
+// calculation thread's body again over it.
+struct TEvalBench {
+    TErrorsScope errors;
+    TProgramStateScope state;
+    TValueStateScope values;
+    TLanguageStateScope language;
+    TSilentFeedback feedback;
+    std::unique_ptr<TEditText> page = std::make_unique<TEditText>(feedback);
+    TRouter router{*page};
+    TScanner scanner{*page, router};
+    TBoxList boxes{*page};
+    TTextPageDirectory pages;
+    TSyncCalcHost host;
+    TCalcDriver driver{*page, router, scanner, boxes, host, &pages, &language.State()};
+
+    explicit TEvalBench(const std::string& text) {
+        InstallResultFormatter(values.State());
+        ReadPageText(text, *page, nullptr, nullptr);
+        state.State().LongTerm = true;
+        state.State().ColumnSpace = 2;
+        pages.Add("m", TPageKind::Program, Program);
+    }
+
+    bool Compile() {
+        language.State().Global.ReleaseAll();
+        return router.RouteAll() && scanner.ScanPage() &&
+               TCompiler(language.State(), &pages)
+                   .ParsePages(scanner.Items().data(), scanner.Count());
+    }
+
+    // The formulas lose their values and are computed again.
+    bool Evaluate() {
+        for (TToken* t = language.State().Global.First(); t; t = t->Next)
+            t->Clear();
+        return TQBCalulator(language.State(), nullptr).Execute(false);
+    }
+
+    double Value(const char* name) { return language.State().Global.FindMain(name)->Value; }
+
+    std::string Error() {
+        const TError e = errors.Get().Pending();
+        return e.Code ? std::to_string(e.Code) + " " + errors.Get().ErrorText(e.Code) : "";
+    }
+};
+
+void BM_Fib27(benchmark::State& s) {
+    TEvalBench b("x=m.fib(27)\n");
+    if (!b.Compile() || !b.Evaluate() || b.Value("x") != 196418) {
+        s.SkipWithError(("fib failed: " + b.Error()).c_str());
+        return;
+    }
+    for (auto _ : s)
+        benchmark::DoNotOptimize(b.Evaluate());
+}
+BENCHMARK(BM_Fib27)->Unit(benchmark::kMillisecond);
+
+void BM_WhileLoop(benchmark::State& s) {
+    TEvalBench b("x=m.loop(1000000)\n");
+    if (!b.Compile() || !b.Evaluate() || b.Value("x") != 500000500000.0) {
+        s.SkipWithError(("loop failed: " + b.Error()).c_str());
+        return;
+    }
+    for (auto _ : s)
+        benchmark::DoNotOptimize(b.Evaluate());
+}
+BENCHMARK(BM_WhileLoop)->Unit(benchmark::kMillisecond);
+
+void BM_CheckBreak(benchmark::State& s) {
+    TEvalBench b("");
+    TProCalc calc(b.language.State());
+    TToken at;
+    for (auto _ : s)
+        benchmark::DoNotOptimize(calc.CheckBreak(at));
+}
+BENCHMARK(BM_CheckBreak);
+
+// Trigger to results written: route, scan, erase the old results, compile, evaluate, write.
+void BM_ChainPage(benchmark::State& s) {
+    const int n = int(s.range(0));
+    TEvalBench b(ChainPage(n));
+    b.driver.PRButtonEnterClick(true);
+    if (b.driver.Outcome().Error) {
+        s.SkipWithError(("the page fails: " + b.driver.Outcome().StatusText).c_str());
+        return;
+    }
+    for (auto _ : s)
+        b.driver.PRButtonEnterClick(true);
+    s.counters["formulas"] = n;
+}
+BENCHMARK(BM_ChainPage)->Arg(100)->Arg(350)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The peers' figures, by "peer workload".
+std::map<std::string, double> Peers(const std::string& workload, int n) {
+    std::map<std::string, double> out;
+    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "compare").string();
+    const std::string command =
+        "python3 " + script + " " + workload + " " + std::to_string(n) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char peer[64], name[64];
+    double seconds = 0;
+    while (std::fscanf(pipe, "%63s %63s %lf", peer, name, &seconds) == 3)
+        out[peer] = seconds;
+    pclose(pipe);
+    return out;
+}
+
+void Compare(const char* title, double own, const std::string& workload, int n) {
+    std::printf("\n%s:\n  %-10s %10.3f ms\n", title, "quorbel", own * 1e3);
+    const auto peers = Peers(workload, n);
+    for (const char* peer : {"python3", "lua5.4"}) {
+        const auto it = peers.find(peer);
+        if (it == peers.end()) {
+            std::printf("  %-10s   not available\n", peer);
+            continue;
+        }
+        std::printf("  %-10s %10.3f ms   quorbel takes %.2fx its time\n", peer, it->second * 1e3,
+                    own / it->second);
+    }
+}
+
+void PrintComparison() {
+    TEvalBench fib("x=m.fib(27)\n");
+    TEvalBench loop("x=m.loop(1000000)\n");
+    if (!fib.Compile() || !loop.Compile()) {
+        std::printf("\nthe program does not compile: %s%s\n", fib.Error().c_str(),
+                    loop.Error().c_str());
+        return;
+    }
+    const double fibTime = BestOf(15, [&] { fib.Evaluate(); });
+    const double loopTime = BestOf(15, [&] { loop.Evaluate(); });
+    Compare("Recursive fib(27) (goal: no slower than python3, within 3x of lua5.4)", fibTime, "fib",
+            FibN);
+    Compare("A while loop of 10^6 additions (same goals)", loopTime, "loop", LoopN);
+
+    TProCalc calc(loop.language.State());
+    TToken at;
+    // Eight checks a round of the measuring loop, so that its own cost hardly counts.
+    constexpr int Checks = 80000000;
+    const double checkTime = BestOf(5, [&] {
+        for (int i = 0; i < Checks / 8; ++i) {
+            bool stop = calc.CheckBreak(at) || calc.CheckBreak(at) || calc.CheckBreak(at) ||
+                        calc.CheckBreak(at) || calc.CheckBreak(at) || calc.CheckBreak(at) ||
+                        calc.CheckBreak(at) || calc.CheckBreak(at);
+            benchmark::DoNotOptimize(stop);
+        }
+    });
+    const double share = checkTime / Checks * ChecksPerRound * LoopN / loopTime;
+    std::printf("\nThe break check: %.2f ns a call, %d a round: %.2f %% of the loop's time "
+                "(goal: under 3 %%)\n",
+                checkTime / Checks * 1e9, ChecksPerRound, share * 100);
+
+    std::printf("\nA page of formulas in reverse dependency order, trigger to results written "
+                "(goal: 1 000 under 10 ms):\n");
+    for (int n : {100, 200, 350, 1000}) {
+        TEvalBench page(ChainPage(n));
+        page.driver.PRButtonEnterClick(true);
+        if (page.driver.Outcome().Error) {
+            std::printf("  %5d formulas   fails: %s\n", n,
+                        page.driver.Outcome().StatusText.c_str());
+            continue;
+        }
+        const double t = BestOf(20, [&] { page.driver.PRButtonEnterClick(true); });
+        std::printf("  %5d formulas %9.3f ms   (%.2f us a formula)\n", n, t * 1e3, t / n * 1e6);
+    }
+    Compare("The peers on 1 000 such assignments, compiled and run", 0, "page", 1000);
+}
+
+} // namespace
+} // namespace quorbel
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    quorbel::PrintComparison();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The bodies of the fuzz targets. The libFuzzer entry points call them and abort on a fault;
+// robust_tests replays the kept inputs through the very same functions with the ordinary
+// build, so a crasher found once stays a test for good.
+//
+// Each target runs with a fresh error record and program state and answers how the input
+// ended: read (Ok), refused with a clear error (Error), or a broken promise of the code under
+// test (Fault: a failure without an error, an error without a failure, a round trip that does
+// not come back, a page changed by a refused edit, a malformed token stream).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quorbel {
+
+enum class TFuzzOutcome : uint8_t { Ok, Error, Fault };
+
+struct TFuzzResult {
+    TFuzzOutcome Outcome = TFuzzOutcome::Ok;
+    std::string Detail; // the error or the fault; empty for Ok
+};
+
+// Bytes as the page text form; what reads must write and read back to the same page.
+TFuzzResult FuzzPageText(const uint8_t* data, size_t size);
+
+// A page built from the bytes, routed and scanned twice. Byte 0 chooses how the rest becomes
+// a page (page text, or raw cells in a small rectangle) and the calculation switches.
+TFuzzResult FuzzRecognition(const uint8_t* data, size_t size);
+
+// The number readers on arbitrary text: ParseDigits in a chosen radix, ReadNumber in both
+// modes, the "$" literals from a chosen start, and the radix forms of what reads.
+TFuzzResult FuzzNumbers(const uint8_t* data, size_t size);
+
+// Outside text pasted into a page with content at a chosen cursor (or the page's own cells
+// copied and pasted back), then the page text writer and reader.
+TFuzzResult FuzzClipboard(const uint8_t* data, size_t size);
+
+// "ok", "error: <detail>" or "FAULT: <detail>".
+std::string DescribeFuzzResult(const TFuzzResult& result);
+
+// The target of a name ("page_text", "recognition", "numbers", "clipboard"); null for others.
+using TFuzzTarget = TFuzzResult (*)(const uint8_t*, size_t);
+TFuzzTarget FuzzTargetByName(const std::string& name);
+
+} // namespace quorbel

@@ -1,0 +1,263 @@
+// The main window's side of the page input: what the page's keys and mouse ask of it, the Edit
+// menu (undo and the cell clipboard), keyboard layouts and the program pages beside the page.
+
+#include <QAction>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/DialogFrame.h"
+#include "app/MainWindow.h"
+#include "app/PageView.h"
+#include "app/boxes/MessageBoxes.h"
+#include "app/pages/Editors.h"
+#include "app/pages/PageListControl.h"
+#include "calc/Errors.h"
+#include "language/SymbolList.h"
+#include "worksheet/CharMap.h"
+
+namespace quorbel {
+
+namespace {
+
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+} // namespace
+
+// ---- the page's keys and mouse ---------------------------------------------------------------
+
+void TMainWindow::Calculate(bool fromControl) {
+    if (calculation_) calculation_->Start(!fromControl);
+}
+
+void TMainWindow::ResetResults() {
+    PRButtonResetClick();
+}
+
+/* actual block -> every row of the block under the cursor, from its first to its last column;
+   on a row that starts with ":" the next ":" starts another formula and stays */
+void TMainWindow::ClearActualBlock() {
+    TRect block;
+    if (!router_->BlockRect(page_->CursorCol, page_->CursorRow, block)) return;
+    if (page_->CheckPageLock()) return;
+    for (int row = block.Top; row <= block.Bottom; ++row) {
+        const bool colonRow = page_->Cell(block.Left, row).Ch == ':';
+        for (int col = block.Left; col <= block.Right; ++col) {
+            if (colonRow && col > block.Left && page_->Cell(col, row).Ch == ':') break;
+            page_->Cell(col, row) = TXChar{};
+            page_->Over(col, row) = TXOverlay{};
+        }
+    }
+    page_->ComputeUsedCol();
+    page_->ComputeUsedRow();
+    view_->HideErrorMarker();
+    view_->viewport()->update();
+    undo_->RecordUndoStep();
+}
+
+void TMainWindow::NewPage() {
+    PRButtonClearClick();
+}
+
+bool TMainWindow::RouteAll() {
+    return router_->RouteAll();
+}
+
+void TMainWindow::DrawReadingPath() {
+    std::vector<std::pair<int, int>> cells;
+    for (const TCellPos& c : router_->ReadingOrder())
+        cells.emplace_back(c.Col, c.Row);
+    view_->ShowReadingPath(std::move(cells));
+}
+
+void TMainWindow::RegisterBlock(int col, int row) {
+    TRect block;
+    if (!router_->BlockRect(col, row, block)) return;
+    router_->BlockList.push_back(block);
+    TErrorMarker frame;
+    frame.Visible = true;
+    frame.Block = block;
+    frame.Col = col;
+    frame.Row = row;
+    frame.LetterCount = 1;
+    view_->ShowErrorMarker(frame);
+}
+
+void TMainWindow::ForgetBlocks() {
+    router_->BlockList.clear();
+    router_->PrevBlockList.clear();
+    page_->BlockListOn = false;
+    page_->BlockListBusy = false;
+}
+
+void TMainWindow::CutCells(const TRect& block) {
+    clipboard_.CutCells(*page_, block);
+    view_->viewport()->update();
+}
+
+void TMainWindow::CopyCells(const TRect& block) {
+    clipboard_.CopyCells(*page_, block);
+}
+
+void TMainWindow::DeleteCells(const TRect& block) {
+    clipboard_.DeleteCells(*page_, block);
+    view_->viewport()->update();
+}
+
+void TMainWindow::PasteCells() {
+    clipboard_.PasteCells(*page_);
+    view_->viewport()->update();
+}
+
+void TMainWindow::ShowDiagnostics(bool rootMasks, bool barFlags) {
+    view_->SetDiagnostics(rootMasks, barFlags);
+}
+
+// Boxes read from a file are kept, not shown: there is nothing on the page to lay out.
+void TMainWindow::CascadeBoxes() {}
+void TMainWindow::RestoreBoxes() {}
+
+void TMainWindow::ModesChanged() {
+    UpdateModePanels();
+}
+
+void TMainWindow::StatusNormal() {
+    if (statusError_) SetStatus(statusText_, false);
+}
+
+void TMainWindow::FocusGrid() {
+    view_->setFocus();
+}
+
+void TMainWindow::InputHandled() {
+    UpdateModePanels();
+    if (captionModified_ != page_->Modified) SetCaption();
+}
+
+// ---- undo and the cell clipboard -------------------------------------------------------------
+
+void TMainWindow::FillSnapshot(TWorksheetModel& model) {
+    FillSettings(model.Settings);
+    model.Boxes = boxes_;
+}
+
+void TMainWindow::SnapshotRestored(const TWorksheetModel& model) {
+    boxes_ = model.Boxes;
+    ApplySettings(model.Settings, false);
+}
+
+void TMainWindow::Menu_EditUndoClick() {
+    if (undo_->Undo()) view_->PageChanged();
+    InputHandled();
+}
+
+void TMainWindow::Menu_EditRedoClick() {
+    if (undo_->Redo()) view_->PageChanged();
+    InputHandled();
+}
+
+void TMainWindow::Menu_EditCopyClick(bool cut) {
+    const TRect cursor{page_->CursorCol, page_->CursorRow, page_->CursorCol, page_->CursorRow};
+    const TRect block = input_->BlockSelected() ? input_->Selection : cursor;
+    if (cut)
+        CutCells(block);
+    else
+        CopyCells(block);
+    // Ctrl+V in the grid pastes only what the page itself copied.
+    input_->CopyDone = true;
+    InputHandled();
+}
+
+void TMainWindow::Menu_EditPasteClick() {
+    PasteCells();
+    InputHandled();
+}
+
+void TMainWindow::Menu_EditDeleteClick() {
+    const TRect cursor{page_->CursorCol, page_->CursorRow, page_->CursorCol, page_->CursorRow};
+    DeleteCells(input_->BlockSelected() ? input_->Selection : cursor);
+    InputHandled();
+}
+
+// ---- keyboard layouts ------------------------------------------------------------------------
+
+void TMainWindow::KeyboardSelected(const TKeyboard& keyboard) {
+    speedKeyboard_->setText(Text(keyboard.Caption()));
+    if (!startingUp_) prefs_->SetText(TPrefId::KEYBOARDCODETYPE, keyboard.PrefValue());
+}
+
+void TMainWindow::Menu_OptionsKeyboardClick() {
+    QStringList layouts;
+    for (int i = 0; i < LayoutCount; ++i)
+        layouts << Text(LayoutNames(TLayoutId(i)).ChooserLine);
+    int index = int(keyboard_.Layout());
+    if (messages_->KeyboardChooser(layouts, index) == mrOk) keyboard_.SelectLayout(index);
+    view_->setFocus();
+}
+
+// ---- program pages ---------------------------------------------------------------------------
+
+void TMainWindow::BuildPageList() {
+    pageList_->SetReservedCheck([](std::string_view name) { return IsReservedName(name); });
+    connect(pageList_, &TPageListControl::SplitModeChanged, this, [this](bool on) {
+        prefs_->SetFlag(TPrefId::SPLITFORM, on);
+        UpdateCommands();
+    });
+    connect(pageList_, &TPageListControl::SplitShareChanged, this,
+            [this](double share) { prefs_->SetReal(TPrefId::SPLITFACTOR, share); });
+    connect(pageList_, &TPageListControl::EditorFontSizeChanged, this,
+            [this](int size) { prefs_->SetInteger(TPrefId::PROEDFONTSIZE, size); });
+    connect(pageList_, &TPageListControl::ModuleFolderChanged, this,
+            [this](const QString& f) { prefs_->SetText(TPrefId::MODULPATH, f.toStdString()); });
+    connect(pageList_, &TPageListControl::EditorKeyPressed, this, [this] {
+        StatusNormal();
+        view_->HideErrorMarker();
+    });
+    // A new name is a change of the worksheet, which stores the names.
+    pageList_->AskNewTabName = [this, ask = pageList_->AskNewTabName] {
+        std::optional<QString> name = ask ? ask() : std::nullopt;
+        if (name) page_->Modified = true;
+        return name;
+    };
+    // A page that goes takes its text out of the worksheet.
+    connect(pageList_, &TPageListControl::PageClosing, this, [this] { page_->Modified = true; });
+    connect(pageList_, &TPageListControl::InsertText, this, [this](const QString& text) {
+        input_->LastKey = 0;
+        input_->LastShift = 0;
+        input_->EnterPressed = false;
+        for (char32_t u : text.toUcs4()) {
+            uint8_t ch = 0;
+            if (UnicodeToFontCell(u, false, ch)) input_->TypeChar(ch);
+        }
+        view_->viewport()->update();
+        view_->setFocus();
+        InputHandled();
+    });
+}
+
+// Every change of a page's text is a change of the worksheet, which holds the pages.
+void TMainWindow::PageCreated(TPage* page) {
+    if (TQBEditor* editor = pageList_->Editor(page))
+        connect(editor, &QsciScintilla::textChanged, this, [this] { page_->Modified = true; });
+}
+
+void TMainWindow::NewProgramPage(uint8_t kind) {
+    TPage* page = pageList_->NewPage(kind);
+    if (!page) return;
+    PageCreated(page);
+    page_->Modified = true;
+    InputHandled();
+}
+
+void TMainWindow::Menu_ViewProgramPanelClick() {
+    pageList_->SetProgramPanelsShown(!pageList_->ProgramPanelsShown());
+    UpdateCommands();
+}
+
+void TMainWindow::Menu_OptionsSplitWorksheetClick() {
+    pageList_->SetSplitMode(!pageList_->SplitMode());
+    UpdateCommands();
+}
+
+} // namespace quorbel

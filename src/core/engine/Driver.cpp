@@ -1,0 +1,429 @@
+#include "engine/Driver.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "boxes/ResultFormat.h"
+#include "display/Format.h"
+#include "language/PageDirectory.h"
+#include "recognition/DumpText.h"
+#include "worksheet/CharMap.h"
+#include "worksheet/State.h"
+
+namespace quorbel {
+
+namespace {
+
+// The symbol list as the result output and the result boxes look variables up.
+class TSymbolSource final : public IVariableSource {
+public:
+    explicit TSymbolSource(TRList& list) : list_(list) {}
+
+    TLookup FindVariable(const TXString& name, TVariableRef& var) override {
+        int n = 0;
+        while (n < int(name.size()) && !name[size_t(n)].IsZero())
+            ++n;
+        TToken* t = list_.FindCells(name.data(), n);
+        if (!t || t->IsFunction() || t->Kind == 0) return TLookup::Unknown;
+        var.Value = t;
+        var.Col = t->Col;
+        var.Row = t->Row;
+        var.Handle = t;
+        return TLookup::Found;
+    }
+
+    // A value a box shows outlives the calculation's transient symbols.
+    void MarkReferenced(const TVariableRef& var) override {
+        if (var.Handle)
+            const_cast<TToken*>(static_cast<const TToken*>(var.Handle))->Flags |= TF::Kept;
+    }
+
+private:
+    TRList& list_;
+};
+
+std::string CellsToUtf8(std::string_view cells, bool symbolFont = false) {
+    std::string out;
+    out.reserve(cells.size());
+    for (char c : cells) {
+        const auto b = static_cast<uint8_t>(c);
+        const char32_t u = CellToUnicode(b, symbolFont);
+        AppendUtf8(out, u ? u : b);
+    }
+    return out;
+}
+
+bool StartsName(uint16_t k) {
+    return k == '@' || k == '!' || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') ||
+           (k >= 321 && k <= 346) || (k >= 353 && k <= 378);
+}
+
+} // namespace
+
+void ClearRoutingBytes(TEditText& page) {
+    for (TXChar& c : page.Cells) {
+        c.SetSourcePos(0);
+        c.Clear(XF::BlockStart);
+    }
+}
+
+std::map<std::string, TCellPos> ResultCells(const TXChar* items, int count) {
+    struct TPiece {
+        int First, End;
+        uint16_t Code;
+    };
+    std::map<std::string, TCellPos> marks;
+    std::vector<TPiece> formula;
+    // name "=" expression "=": the result goes behind the last "=".
+    auto finish = [&] {
+        if (formula.size() >= 4 && StartsName(formula[0].Code) && formula[1].Code == '=' &&
+            formula.back().Code == '=') {
+            const TXChar& eq = items[formula.back().First];
+            marks[NameFromCells(items + formula[0].First, formula[0].End - formula[0].First)] = {
+                eq.SourceCol, eq.SourceRow};
+        }
+        formula.clear();
+    };
+    int i = 0;
+    while (i < count) {
+        if (ItemCode(items[i]) == TS::Separator) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count && ItemCode(items[end]) != TS::Separator)
+            ++end;
+        const uint16_t k = ItemCode(items[i]);
+        if (k == ':' && items[i].Has(XF::BlockStart))
+            finish();
+        else if (k != 0 && k != ' ')
+            formula.push_back({i, end, k});
+        i = end;
+    }
+    finish();
+    return marks;
+}
+
+TCalcDriver::TCalcDriver(TEditText& page, TRouter& router, TScanner& scanner, TBoxList& boxes,
+                         ICalcHost& host, IPageDirectory* pages, TLanguageState* language)
+    : page_(page), router_(router), scanner_(scanner), boxes_(boxes), host_(host), pages_(pages),
+      language_(language ? language : &LanguageState()) {
+    Clock = [] { return std::chrono::steady_clock::now(); };
+}
+
+// The evaluation must not outlive the driver whose symbols and calculator it uses.
+TCalcDriver::~TCalcDriver() {
+    if (threadRunning_) host_.Stop();
+}
+
+bool TCalcDriver::Busy() const {
+    return ProgramState().Busy.load();
+}
+
+void TCalcDriver::Beep() {
+    page_.Feedback().Beep();
+}
+
+// ---- the calculation ------------------------------------------------------------------------
+
+void TCalcDriver::PRButtonEnterClick(bool sender) {
+    TProgramState& state = ProgramState();
+    if (state.Busy.exchange(true)) return;
+    retrying_ = false;
+    state.Silent = !sender;
+    try {
+        if (state.State != psIdle) {
+            state.Silent = false;
+            state.Busy = false;
+            return;
+        }
+        page_.SaveCursor();
+        Errors().ClearErrorAll();
+        Errors().SetErrorGrid(&page_);
+        undoWasSuppressed_ = Undo && Undo->Suppressed();
+        if (Undo) Undo->SetSuppressed(true);
+        startTime_ = Clock();
+        const EPrepared prepared = Prepare();
+        if (prepared == EPrepared::Ok) {
+            StartThread();
+            return;
+        }
+        if (prepared == EPrepared::Failed && StartRetry()) return;
+    } catch (const std::exception& e) {
+        SetRuntimeError(e);
+    } catch (...) {
+        SetErrorTextKeep("Runtime error < unknown exception >");
+    }
+    if (!threadRunning_) EndCalculation();
+}
+
+// Routing, scanning, erasing the old results and compiling: always on this thread.
+TCalcDriver::EPrepared TCalcDriver::Prepare() {
+    if (!router_.RouteAll()) return EPrepared::RouteFailed;
+    if (!scanner_.ScanPage()) return EPrepared::Failed;
+    // Typing goes back to the normal font and script, as the toolbar buttons would set it.
+    page_.ScriptMode = 0;
+    ProgramState().SymbolFontActive = false;
+    if (ModesChanged) ModesChanged();
+    if (ErrorPending()) return EPrepared::Failed;
+    EraseResults();
+    if (!Compile() || ErrorPending()) return EPrepared::Failed;
+    resultCells_ = ResultCells(scanner_.Items().data(), scanner_.Count());
+    return EPrepared::Ok;
+}
+
+bool TCalcDriver::Compile() {
+    TCompiler compiler(*language_, pages_);
+    if (!compiler.ConvertPages()) return false;
+    if (Sliders && !Sliders->DeclareSliderVariables(language_->Global)) return false;
+    if (!compiler.ParsePrograms()) return false;
+    Errors().ClearErrorSource();
+    return compiler.ParseWorksheet(scanner_.Items().data(), scanner_.Count());
+}
+
+void TCalcDriver::StartThread() {
+    if (EvaluationStarted) EvaluationStarted();
+    ProgramState().BreakRequested = false;
+    ICalcServices* services = this;
+    calculator_ = std::make_unique<TQBCalulator>(*language_, services);
+    calculator_->Calc().SetStackBudget(host_.StackBudget());
+    const bool blockListOn = page_.BlockListOn;
+    threadRunning_ = true;
+    host_.Run([this, blockListOn] { ThreadBody(blockListOn); }, [this] { ThreadEnded(); });
+}
+
+// On the calculation thread.
+void TCalcDriver::ThreadBody(bool blockListOn) {
+    try {
+        if (Sliders && !Sliders->SetSliderValues(calculator_->Calc())) return;
+        calculator_->Execute(blockListOn);
+    } catch (const std::exception& e) {
+        SetRuntimeError(e);
+    } catch (...) {
+        SetErrorTextKeep("Runtime error < unknown exception >");
+    }
+}
+
+// On the user-interface thread, once the body has ended.
+void TCalcDriver::ThreadEnded() {
+    threadRunning_ = false;
+    try {
+        if (!ErrorPending()) {
+            if (ProgressText) ProgressText("Create Result Tables");
+            if (!retrying_) WriteResults();
+            if (Sliders) Sliders->RefreshSliders();
+        } else if (!retrying_ && StartRetry()) {
+            return; // the retry's own end comes back here
+        }
+    } catch (const std::exception& e) {
+        SetRuntimeError(e);
+    } catch (...) {
+        SetErrorTextKeep("Runtime error < unknown exception >");
+    }
+    EndCalculation();
+}
+
+// The Long Term retry: the same calculation once more with the setting flipped, when the
+// first attempt failed quickly. True when its evaluation was started.
+bool TCalcDriver::StartRetry() {
+    TProgramState& state = ProgramState();
+    if (state.Silent) return false;
+    if (Clock() - startTime_ > RetryWindow) return false;
+    // A cancelled calculation stays cancelled.
+    if (Errors().Pending().Code == ErrUserBreak) return false;
+    savedLongTerm_ = state.LongTerm;
+    state.LongTerm = !savedLongTerm_;
+    Errors().SaveError();
+    retrying_ = true;
+    calculator_.reset();
+    page_.SaveCursor();
+    Errors().ClearErrorAll();
+    if (Prepare() != EPrepared::Ok || ErrorPending()) {
+        FinishRetry();
+        return false;
+    }
+    StartThread();
+    return true;
+}
+
+// The first error stands when the retry failed too; when only the other setting works the
+// user is told so (500). Either way the setting is put back.
+void TCalcDriver::FinishRetry() {
+    if (!retrying_) return;
+    retrying_ = false;
+    TErrors& errors = Errors();
+    const bool failedToo = errors.ErrorPending();
+    errors.RestoreError();
+    if (!failedToo) errors.ForceErrorCode(ErrLongTerm);
+    ProgramState().LongTerm = savedLongTerm_;
+}
+
+void TCalcDriver::EndCalculation() {
+    TProgramState& state = ProgramState();
+    try {
+        FinishRetry();
+        if (ProgressText) ProgressText("Free Memory");
+        if (Undo) Undo->SetSuppressed(undoWasSuppressed_);
+        page_.RestoreCursor();
+        outcome_ = TCalculationOutcome{};
+        if (ErrorPending() && !state.Silent) {
+            outcome_.StatusText = Errors().ErrorReport() + "\r";
+            outcome_.Error = true;
+            Beep();
+            outcome_.Marker = Errors().MarkError(&router_);
+        } else if (!state.Silent) {
+            outcome_.StatusText = "  ready";
+        }
+        language_->Global.ReleaseTransient();
+    } catch (const std::exception& e) {
+        SetRuntimeError(e);
+    } catch (...) {
+    }
+    calculator_.reset();
+    state.State = psIdle;
+    retrying_ = false;
+    router_.PrevBlockList = std::move(router_.BlockList);
+    router_.BlockList.clear();
+    page_.BlockListBusy = !router_.PrevBlockList.empty();
+    page_.BlockListOn = false;
+    state.Silent = false;
+    state.Busy = false;
+    if (Finished) Finished(outcome_);
+}
+
+// ---- results --------------------------------------------------------------------------------
+
+void TCalcDriver::WriteResults() {
+    TProgramState& state = ProgramState();
+    std::vector<TResultItem> items;
+    for (TToken* t = language_->Global.First(); t; t = t->Next) {
+        if (!t->HasFlag(TF::ShowResult)) continue;
+        const auto mark = resultCells_.find(t->Name);
+        if (mark == resultCells_.end()) continue;
+        TResultItem item;
+        item.Variable.Value = t->Kind != 0 ? t : nullptr;
+        item.Variable.Col = mark->second.Col;
+        item.Variable.Row = mark->second.Row;
+        item.Variable.Handle = t;
+        items.push_back(item);
+    }
+    state.DrawSuspended = true;
+    TSymbolSource source(language_->Global);
+    boxes_.AfterCalculation(source, items);
+    state.DrawSuspended = false;
+}
+
+void TCalcDriver::EraseResults() {
+    for (int col = 0; col < PageCols; ++col)
+        for (int row = 0; row < PageRows; ++row) {
+            TXChar& c = page_.Cell(col, row);
+            if (!c.Has(XF::Result)) continue;
+            if (c.Ch == RootChar && c.Has(XF::SymbolFont)) {
+                const TXOverlay o = page_.Over(col, row);
+                for (int r = o.RootTop; r <= o.RootBottom && r < PageRows; ++r)
+                    page_.Over(col, r) = TXOverlay{};
+            }
+            c = TXChar{};
+            page_.Over(col, row) = TXOverlay{};
+        }
+    int usedCol = 0, usedRow = 0;
+    for (int col = 0; col < PageCols; ++col)
+        for (int row = 0; row < PageRows; ++row)
+            if (!page_.Cell(col, row).IsZero() || !page_.Over(col, row).IsZero()) {
+                usedCol = std::max(usedCol, col);
+                usedRow = std::max(usedRow, row);
+            }
+    language_->Global.ReleaseAll();
+    boxes_.ResetBoxes();
+    page_.UsedCol = usedCol;
+    page_.UsedRow = usedRow;
+    page_.Feedback().CellsChanged(0, 0, page_.MaxCol, page_.MaxRow);
+}
+
+void TCalcDriver::PRButtonResetClick() {
+    if (Busy()) {
+        Beep();
+        return;
+    }
+    EraseResults();
+}
+
+bool TCalcDriver::MayClearPage() {
+    if (!Busy()) return true;
+    Beep();
+    return false;
+}
+
+bool TCalcDriver::ClearActualBlock() {
+    if (Busy()) {
+        Beep();
+        return false;
+    }
+    if (page_.CheckPageLock()) return false;
+    TRect r;
+    if (!router_.BlockRect(page_.CursorCol, page_.CursorRow, r)) return false;
+    for (int row = r.Top; row <= r.Bottom; ++row) {
+        // The next colon formula on the same row survives.
+        const bool colonRow = page_.Cell(r.Left, row).Ch == ':';
+        for (int col = r.Left; col <= r.Right; ++col) {
+            if (colonRow && col > r.Left && page_.Cell(col, row).Ch == ':') break;
+            page_.Cell(col, row) = TXChar{};
+            page_.Over(col, row) = TXOverlay{};
+        }
+    }
+    page_.ComputeUsedCol();
+    page_.ComputeUsedRow();
+    page_.Modified = true;
+    page_.Feedback().CellsChanged(r.Left, r.Top, r.Right, r.Bottom);
+    if (Undo) Undo->RecordUndoStep();
+    return true;
+}
+
+void TCalcDriver::RegisterBlock(int col, int row) {
+    TRect r;
+    if (!router_.BlockRect(col, row, r)) return;
+    if (page_.BlockListBusy) {
+        router_.PrevBlockList.clear();
+        page_.BlockListBusy = false;
+    }
+    router_.BlockList.push_back(r);
+    page_.BlockListOn = true;
+    if (BlockRegistered) BlockRegistered(r);
+}
+
+void TCalcDriver::ForgetBlocks() {
+    router_.BlockList.clear();
+    router_.PrevBlockList.clear();
+    page_.BlockListOn = false;
+    page_.BlockListBusy = false;
+}
+
+// ---- the dialogs of the calculation thread ---------------------------------------------------
+
+void TCalcDriver::Display(const TNumber& value, const std::string& format, bool hasFormat) {
+    if (hasFormat) {
+        host_.ShowDisplay(CellsToUtf8(FormatValue(value, format)));
+        return;
+    }
+    const TResultText r = ResultText(value);
+    std::string text = CellsToUtf8(r.Text, r.SymbolFont);
+    if (!r.Exponent.empty()) text.append(1, '^').append(CellsToUtf8(r.Exponent));
+    host_.ShowDisplay(text);
+}
+
+bool TCalcDriver::Input(const std::string& prompt, const std::string& preset, std::string& answer) {
+    std::string typed;
+    if (!host_.AskInput(CellsToUtf8(prompt), CellsToUtf8(preset), typed)) return false;
+    answer = Utf8ToCells(typed);
+    return true;
+}
+
+int TCalcDriver::Menu(const std::string& title, const std::vector<std::string>& captions) {
+    std::vector<std::string> texts;
+    texts.reserve(captions.size());
+    for (const std::string& c : captions)
+        texts.push_back(CellsToUtf8(c));
+    return host_.ChooseMenu(CellsToUtf8(title), texts);
+}
+
+} // namespace quorbel

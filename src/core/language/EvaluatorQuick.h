@@ -1,0 +1,69 @@
+#pragma once
+// The evaluator's fast form of compiled code (not part of its interface). Common runs of
+// instructions on plain reals, such as "s + i" assigned to s or "i <= n" deciding a loop, are
+// done in one step on numbers instead of value objects. Each step first checks that its values
+// are what it expects (plain reals, a variable that is only a number); when they are not, the
+// instructions run one by one as compiled, so results and errors never differ.
+//
+// Statement marks other than a while statement's (its break check) do nothing, and neither
+// does a jump but move on: a step goes straight on to the next step that does something.
+
+#include "language/Evaluator.h"
+
+namespace quorbel {
+
+enum class TQ : uint8_t {
+    None,      // the instruction as compiled
+    End,       // nothing left to do in the code
+    Stmt,      // a while statement's mark: the break check
+    Push,      // A: push it
+    Arith,     // A B op: push the result
+    Store,     // A [B op] Let x, or Result: into the variable or the function's value
+    CondJump,  // A [B rel] JumpFalse: jump when false
+    BinaryTop, // an arithmetic or relational Binary on the two values on top
+    ResultTop, // Result of the value on top
+    Call,      // a call of a user function: Target, with Jump arguments, at At
+};
+
+// A literal (Var null) or a variable's declaration.
+struct TQOperand {
+    const TToken* Var = nullptr;
+    double Literal = 0;
+};
+
+struct TProCalc::TQuick {
+    TQ Kind = TQ::None;
+    bool While = false;      // a while statement's mark comes first: the break check
+    bool Binary = false;     // B and Op take part
+    bool Relational = false; // Op is a relational token code, else an operation code
+    bool ToResult = false;   // Store: into the function's value; BinaryTop: then Result
+    bool CallAfter = false;  // Push, Arith: then the call of Target with Jump arguments
+    uint8_t Op = 0;
+    TQOperand A, B;
+    TToken* Target = nullptr;   // Store: the variable
+    const TToken* At = nullptr; // the while statement (or the call), for its error
+    int32_t Next = 0;           // where the code goes on; for CondJump when the condition holds
+    int32_t Jump = 0;           // CondJump: where it goes on otherwise; Call: the arguments
+    // A call's function body in its fast form, once the call has run.
+    mutable const std::vector<TQuick>* Callee = nullptr;
+};
+
+// A variable that holds nothing but a number (or nothing) takes a real by its fields alone.
+inline bool Light(const TNumber& v) {
+    return !(v.DebugFlags & DF::Traced) && v.Items.empty() && v.Chars.empty() && v.Limbs.empty();
+}
+
+inline void SetLight(TNumber& v, double x) {
+    v.Value = x;
+    v.IntValue = 0;
+    v.Exponent = 0;
+    v.Capacity = 0;
+    v.HighIndex = -1;
+    v.Negative = false;
+    v.Kind = nkReal;
+}
+
+// Builds the fast form of code: one entry per instruction.
+void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick);
+
+} // namespace quorbel

@@ -1,0 +1,311 @@
+// The evaluator's calls and statements.
+//
+// A user function's parameters and local variables are tokens of its local list, shared by
+// every activation. A call therefore sets their current values aside (parameters when it
+// starts, a local when its "define" first runs) and puts them back when it returns, so that a
+// recursive call never disturbs the values of the one that called it. A value that is only a
+// number is set aside by its fields; any other is swapped into a kept object, never copied.
+
+#include "language/EvaluatorQuick.h"
+#include "values/Fields.h"
+
+namespace quorbel {
+
+namespace {
+
+bool HoldsParts(const TNumber& v) {
+    return !v.Items.empty() || !v.Chars.empty() || !v.Limbs.empty();
+}
+
+} // namespace
+
+inline void TProCalc::SaveNew(TToken& variable) {
+    TSaved s;
+    s.Variable = &variable;
+    s.Whole = HoldsParts(variable) || (variable.DebugFlags & DF::Traced);
+    if (s.Whole) {
+        const size_t i = saved_.size();
+        if (savedWhole_.size() <= i) savedWhole_.resize(i + 1);
+        if (!savedWhole_[i]) savedWhole_[i] = std::make_unique<TSimple>();
+        SwapValues(variable, *savedWhole_[i]);
+    } else {
+        s.Value = variable.Value;
+        s.IntValue = variable.IntValue;
+        s.Exponent = variable.Exponent;
+        s.Capacity = variable.Capacity;
+        s.HighIndex = variable.HighIndex;
+        s.IntWidth = variable.IntWidth;
+        s.FracWidth = variable.FracWidth;
+        s.Negative = variable.Negative;
+        s.Kind = variable.Kind;
+    }
+    saved_.push_back(s);
+}
+
+inline void TProCalc::Save(TToken& variable, TActivation& act) {
+    for (size_t i = act.SaveBase; i < saved_.size(); ++i)
+        if (saved_[i].Variable == &variable) return;
+    SaveNew(variable);
+}
+
+inline void TProCalc::RestoreTo(size_t saveBase) {
+    while (saved_.size() > saveBase) {
+        const TSaved& s = saved_.back();
+        TToken& v = *s.Variable;
+        if (s.Whole) {
+            TSimple& kept = *savedWhole_[saved_.size() - 1];
+            SwapValues(v, kept);
+            if (HoldsParts(kept)) kept.Clear();
+        } else {
+            if (HoldsParts(v)) v.Clear();
+            v.Value = s.Value;
+            v.IntValue = s.IntValue;
+            v.Exponent = s.Exponent;
+            v.Capacity = s.Capacity;
+            v.HighIndex = s.HighIndex;
+            v.IntWidth = s.IntWidth;
+            v.FracWidth = s.FracWidth;
+            v.Negative = s.Negative;
+            v.Kind = s.Kind;
+        }
+        saved_.pop_back();
+    }
+}
+
+bool TProCalc::Call(const TInstr& in) {
+    TToken& at = *in.Tok;
+    if (!at.Target) return Raise(EE::UnknownSymbol, at);
+    const size_t argBase = sp_ - in.Count;
+    if (in.Flags & IF::Spread) {
+        bool field = false;
+        for (size_t k = argBase; k < sp_; ++k)
+            field = field || (slots_[k].Tag == TTag::Value && objects_[k]->Has(nkField));
+        if (field) {
+            std::vector<const TNumber*> args;
+            for (size_t k = argBase; k < sp_; ++k)
+                args.push_back(&Obj(k));
+            TSimple result;
+            if (!SpreadCall(*at.Target, at, args, result)) return false;
+            sp_ = argBase;
+            SwapValues(PushValue(), result);
+            Settle(argBase);
+            return true;
+        }
+    }
+    return Invoke(*at.Target, at, argBase, in.Count);
+}
+
+// A worksheet function called with field arguments runs once per element; fields of equal
+// length go along together, and a field of fields spreads again.
+bool TProCalc::SpreadCall(TToken& function, const TToken& at, std::vector<const TNumber*>& args,
+                          TNumber& result) {
+    int n = -1;
+    for (const TNumber* a : args) {
+        if (!a->Has(nkField)) continue;
+        if (n < 0)
+            n = a->Count();
+        else if (a->Count() != n)
+            return Raise(EE::IncompatibleArrays, at);
+    }
+    if (n < 0) {
+        const size_t base = sp_;
+        for (const TNumber* a : args)
+            PushCopy(*a);
+        const bool ok = Invoke(function, at, base, int(args.size()));
+        if (ok) StoreInto(result, base);
+        sp_ = base;
+        return ok;
+    }
+    result.SetLength(0);
+    result.Items.reserve(size_t(n));
+    std::vector<const TNumber*> inner(args);
+    for (int i = 0; i < n; ++i) {
+        if (CheckBreak(at)) return false;
+        for (size_t k = 0; k < args.size(); ++k)
+            inner[k] = args[k]->Has(nkField) ? args[k]->Items[size_t(i)].get() : args[k];
+        auto e = std::make_unique<TSimple>();
+        if (!SpreadCall(function, at, inner, *e)) return false;
+        result.Items.push_back(std::move(e));
+    }
+    return true;
+}
+
+bool TProCalc::CallFunction(TToken& function, const TToken& at,
+                            const std::vector<const TNumber*>& args, TNumber& result) {
+    const size_t base = sp_;
+    for (const TNumber* a : args)
+        PushCopy(*a);
+    const bool ok = Invoke(function, at, base, int(args.size()));
+    if (ok) StoreInto(result, base);
+    sp_ = base;
+    return ok;
+}
+
+// The arguments lie in the slots from argBase; the function's value is left in argBase.
+bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc,
+                      const TQuickCode** callee) {
+    TToken* fn = &target;
+    if (fn->Code == TC::Forward) {
+        if (!fn->Partner) return Raise(EE::Forward, at);
+        fn = fn->Partner;
+    }
+    if (!fn->IsFunction() || !fn->Scope) return Raise(EE::FunctionName, at);
+    if (fn->ParamCount >= 0 && argc != fn->ParamCount)
+        return Raise(argc < fn->ParamCount ? 211 : 209, at);
+    if (!Enter(at)) return false;
+
+    const TModule* outer = module_;
+    module_ = fn->Scope->Owner;
+    TActivation act;
+    act.SaveBase = saved_.size();
+    act.ResultSlot = argBase;
+    act.MenuBase = menuItems_.size();
+    TToken* p = fn->Scope->First();
+    for (int k = 0; k < argc && p; ++k, p = p->Next) {
+        SaveNew(*p);
+        const TSlot& arg = slots_[argBase + size_t(k)];
+        if (arg.Tag == TTag::Real && Light(*p))
+            SetLight(*p, arg.Real);
+        else
+            StoreInto(*p, argBase + size_t(k));
+    }
+    sp_ = argBase;
+    PushReal(0);
+
+    bool ok;
+    if (fn->Statements) {
+        const TQuickCode* quick = callee ? *callee : nullptr;
+        if (!quick && fast_) {
+            quick = &QuickFor(fn->Compiled);
+            if (callee) *callee = quick;
+        }
+        ok = Run(fn->Compiled, &act, quick);
+    } else {
+        const size_t base = sp_;
+        ok = Run(fn->Compiled, nullptr) && sp_ == base + 1;
+        if (ok) {
+            slots_[argBase] = slots_[base];
+            if (slots_[base].Tag == TTag::Value) std::swap(objects_[argBase], objects_[base]);
+        }
+    }
+    RestoreTo(act.SaveBase);
+    menuItems_.resize(act.MenuBase);
+    module_ = outer;
+    Leave();
+    sp_ = argBase + 1;
+    return ok && !errors_->ErrorPending();
+}
+
+// ---- statements -----------------------------------------------------------------------------
+
+bool TProCalc::Define(const TInstr& in, TActivation& act) {
+    TToken& var = *in.Tok;
+    Save(var, act);
+    if (in.Flags & IF::Value) {
+        StoreInto(var, sp_ - 1);
+        --sp_;
+    } else {
+        var.SetReal(0);
+    }
+    return true;
+}
+
+bool TProCalc::Let(const TInstr& in) {
+    const TToken& ref = *in.Tok;
+    TToken& decl = *ref.Target;
+    if (!(in.Flags & IF::Indexed)) {
+        StoreInto(decl, sp_ - 1);
+        --sp_;
+        return true;
+    }
+    // let x[i] = e, and x[i, j] = e for an element of an element.
+    if (decl.Kind == 0 && !ResolveIdentifier(decl, ref)) return false;
+    TSimple& idx = Obj(sp_ - 2);
+    TNumber* target = &decl;
+    for (const auto& e : idx.Items) {
+        long double x = 0;
+        if (e->Has(nkField)) return Raise(EE::MultiDimensional, ref);
+        if (!e->ReadDouble(x)) return Relocate(ref);
+        const int64_t k = TruncToInt64(x);
+        if (!target->Has(nkField) || k < 1 || k > target->Count())
+            return Raise(EE::ArrayRange, ref);
+        target = target->Items[size_t(k - 1)].get();
+    }
+    TSimple& v = Top();
+    if (target->Depth() != v.Depth()) return Raise(EE::IncompatibleAssignment, ref);
+    target->MoveFrom(v);
+    idx.Clear();
+    sp_ -= 2;
+    return true;
+}
+
+/* next -> NEXT x [ "=" e ] ; appends e at x's next index, growing x by a copy of its first
+   element; without a value the index goes back to -1 */
+bool TProCalc::Next(const TInstr& in) {
+    const TToken& ref = *in.Tok;
+    TToken& decl = *ref.Target;
+    if (!(in.Flags & IF::Value)) {
+        decl.SetIndex(-1);
+        return true;
+    }
+    if (decl.Kind == 0 && !ResolveIdentifier(decl, ref)) return false;
+    if (!decl.Has(nkField)) decl.SetLength(0);
+    int64_t index = decl.Has(nkIndex) ? int64_t(decl.IntValue) + 1 : 0;
+    if (index < 0) index = 0;
+    if (index >= MaxGeneratedElements) return Raise(EE::OutOfMemory, ref);
+    while (decl.Count() <= index) {
+        auto e = std::make_unique<TSimple>();
+        if (decl.Count() > 0) e->Assign(*decl.Items[0]);
+        decl.Items.push_back(std::move(e));
+    }
+    decl.Items[size_t(index)]->MoveFrom(Top());
+    decl.SetIndex(int32_t(index));
+    --sp_;
+    return true;
+}
+
+bool TProCalc::Display(const TInstr& in) {
+    const bool formatted = (in.Flags & IF::Value) != 0;
+    TSimple& value = Obj(sp_ - (formatted ? 2 : 1));
+    if (value.Has(nkField)) return Raise(EE::FieldHere, *in.Tok);
+    const std::string format = formatted ? ValueText(Top()) : std::string();
+    services_->Display(value, format, formatted);
+    sp_ -= formatted ? 2 : 1;
+    if (errors_->ErrorPending()) return Relocate(*in.Tok);
+    return true;
+}
+
+bool TProCalc::Input(const TInstr& in) {
+    const bool preset = (in.Flags & IF::Value) != 0;
+    const std::string presetText = preset ? ValueText(Top()) : std::string();
+    const std::string prompt = ValueText(Obj(sp_ - (preset ? 2 : 1)));
+    sp_ -= preset ? 2 : 1;
+    std::string answer;
+    if (!services_->Input(prompt, presetText, answer)) return true;
+    // A decimal comma reads as a point.
+    const size_t comma = answer.find(',');
+    if (comma != std::string::npos) answer[comma] = '.';
+    if (answer.empty()) answer.assign(1, '0');
+    in.Tok->Target->SetText(answer);
+    return true;
+}
+
+bool TProCalc::Menu(const TInstr& in, TActivation& act) {
+    const std::string title = ValueText(Top());
+    --sp_;
+    std::vector<std::pair<std::string, TToken*>> items(
+        std::make_move_iterator(menuItems_.begin() + std::ptrdiff_t(act.MenuBase)),
+        std::make_move_iterator(menuItems_.end()));
+    menuItems_.resize(act.MenuBase);
+    std::vector<std::string> captions;
+    for (const auto& item : items)
+        captions.push_back(item.first);
+    const int chosen = services_->Menu(title, captions);
+    if (chosen < 0 || chosen >= int(items.size())) return true;
+    TToken* function = items[size_t(chosen)].second;
+    if (!function || !function->IsFunction()) return Raise(EE::FunctionName, *in.Tok);
+    TSimple ignored;
+    return CallFunction(*function, *in.Tok, {}, ignored);
+}
+
+} // namespace quorbel

@@ -1,0 +1,166 @@
+// Finding the runs of instructions the evaluator can do in one step (EvaluatorQuick.h).
+
+#include "language/EvaluatorQuick.h"
+
+namespace quorbel {
+
+namespace {
+
+bool Operand(const TInstr& in, TQOperand& o) {
+    if (in.Op == TOp::Lit) {
+        if (in.Tok->Kind != nkReal) return false;
+        o.Var = nullptr;
+        o.Literal = in.Tok->Value;
+        return true;
+    }
+    if (in.Op == TOp::Load && in.Tok->Target) {
+        o.Var = in.Tok->Target;
+        return true;
+    }
+    return false;
+}
+
+bool Arithmetic(int code, uint8_t& op) {
+    switch (code) {
+    case TC::Plus:
+        op = opAdd;
+        return true;
+    case TC::Minus:
+        op = opSubtract;
+        return true;
+    case TC::Times:
+        op = opMultiply;
+        return true;
+    case TC::Divide:
+        op = opDivide;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Relational(int code) {
+    switch (code) {
+    case TC::Equal:
+    case TC::NotEqual:
+    case TC::Greater:
+    case TC::Less:
+    case TC::GreaterEqual:
+    case TC::LessEqual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Quiet(const TInstr& in) {
+    return (in.Op == TOp::Stmt && in.Arg != KW::While) || in.Op == TOp::Jump;
+}
+
+} // namespace
+
+void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
+    const size_t n = code.size();
+    quick.assign(n, TProCalc::TQuick{});
+    // The first instruction at or after k that does something, following jumps.
+    auto skip = [&](size_t k) {
+        for (size_t guard = 0; guard <= n && k < n && Quiet(code[k]); ++guard)
+            k = code[k].Op == TOp::Jump ? size_t(code[k].Arg) : k + 1;
+        return int32_t(k);
+    };
+
+    for (size_t pc = 0; pc < n; ++pc) {
+        if (Quiet(code[pc])) continue;
+        TProCalc::TQuick q;
+        size_t at = pc;
+        if (code[pc].Op == TOp::Stmt) {
+            q.While = true;
+            q.At = code[pc].Tok;
+            ++at;
+        }
+        size_t next = at;
+        if (at < n && Operand(code[at], q.A)) {
+            next = at + 1;
+            if (next + 1 < n && Operand(code[next], q.B) && code[next + 1].Op == TOp::Binary) {
+                const int op = code[next + 1].Arg;
+                if (Arithmetic(op, q.Op)) {
+                    q.Binary = true;
+                } else if (Relational(op)) {
+                    q.Binary = q.Relational = true;
+                    q.Op = uint8_t(op);
+                }
+                if (q.Binary) next += 2;
+            }
+        }
+        if (next > at) {
+            const TInstr* after = next < n ? &code[next] : nullptr;
+            if (after && after->Op == TOp::Let && !(after->Flags & IF::Indexed) && !q.Relational &&
+                after->Tok->Target) {
+                q.Kind = TQ::Store;
+                q.Target = after->Tok->Target;
+                ++next;
+            } else if (after && after->Op == TOp::Result && !q.Relational) {
+                q.Kind = TQ::Store;
+                q.ToResult = true;
+                ++next;
+            } else if (after && after->Op == TOp::JumpFalse && (q.Relational || !q.Binary)) {
+                q.Kind = TQ::CondJump;
+                q.Jump = skip(size_t(after->Arg));
+                ++next;
+            } else {
+                q.Kind = q.Binary ? TQ::Arith : TQ::Push;
+                // (A while statement's mark keeps At for its break error.)
+                if (!q.While && after && after->Op == TOp::Call && !(after->Flags & IF::Spread) &&
+                    after->Tok->Target) {
+                    q.CallAfter = true;
+                    q.Target = after->Tok->Target;
+                    q.At = after->Tok;
+                    q.Jump = after->Count;
+                    ++next;
+                }
+            }
+        } else if (q.While) {
+            q.Kind = TQ::Stmt;
+        } else if (code[pc].Op == TOp::Binary &&
+                   (Arithmetic(code[pc].Arg, q.Op) || Relational(code[pc].Arg))) {
+            q.Kind = TQ::BinaryTop;
+            q.Relational = Relational(code[pc].Arg);
+            if (q.Relational) q.Op = uint8_t(code[pc].Arg);
+            next = pc + 1;
+            if (next < n && code[next].Op == TOp::Result) {
+                q.ToResult = true;
+                ++next;
+            }
+        } else if (code[pc].Op == TOp::Result) {
+            q.Kind = TQ::ResultTop;
+            next = pc + 1;
+        } else if (code[pc].Op == TOp::Call && !(code[pc].Flags & IF::Spread) &&
+                   code[pc].Tok->Target) {
+            q.Kind = TQ::Call;
+            q.Target = code[pc].Tok->Target;
+            q.At = code[pc].Tok;
+            q.Jump = code[pc].Count;
+            next = pc + 1;
+        }
+        q.Next = skip(next);
+        quick[pc] = q;
+    }
+    // What does nothing takes the place of what comes next.
+    for (size_t pc = 0; pc < n; ++pc) {
+        if (!Quiet(code[pc])) continue;
+        const size_t to = size_t(skip(pc));
+        if (to >= n) {
+            quick[pc].Kind = TQ::End;
+        } else {
+            quick[pc] = quick[to];
+            // An instruction run as compiled has its own position.
+            if (quick[pc].Kind == TQ::None) {
+                quick[pc].Kind = TQ::Stmt;
+                quick[pc].While = false;
+                quick[pc].Next = int32_t(to);
+            }
+        }
+    }
+}
+
+} // namespace quorbel

@@ -1,0 +1,118 @@
+#include "language/Tokens.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "language/SymbolList.h"
+
+namespace quorbel {
+
+namespace {
+
+struct TWordCode {
+    std::string_view Word;
+    uint8_t Code;
+};
+
+constexpr TWordCode Keywords[] = {
+    {"program", KW::Program}, {"uses", KW::Uses},       {"define", KW::Define},
+    {"let", KW::Let},         {"next", KW::Next},       {"function", KW::Function},
+    {"forward", KW::Forward}, {"result", KW::Result},   {"end", KW::End},
+    {"if", KW::If},           {"then", KW::Then},       {"elseif", KW::ElseIf},
+    {"else", KW::Else},       {"while", KW::While},     {"do", KW::Do},
+    {"call", KW::Call},       {"display", KW::Display}, {"input", KW::Input},
+    {"menu", KW::Menu},       {"trace", KW::Trace},     {"watch", KW::Watch},
+    {"break", KW::Break},     {"rem", KW::Rem},
+};
+
+constexpr TWordCode WordOperators[] = {
+    {"and", TC::And},   {"or", TC::Or},     {"xor", TC::Xor},   {"div", TC::Div},
+    {"mod", TC::Mod},   {"shl", TC::Shl},   {"shr", TC::Shr},   {"incl", TC::Incl},
+    {"excl", TC::Excl}, {"join", TC::Join}, {"mulx", TC::Mulx}, {"addin", fnAddin},
+    {"addto", fnAddto}, {"fill", fnFill},   {"mulin", fnMulin}, {"multo", fnMulto},
+    {"mulad", fnMulad}, {"patt", fnPatt},
+};
+
+// No reserved word is longer than this.
+constexpr size_t LongestWord = 8;
+
+// Every reserved word in lower case, sorted, with what it means. Built once from the tables
+// above and the built-in functions of the values unit; it never changes after.
+class TWordTable {
+public:
+    TWordTable() {
+        for (const TWordCode& k : Keywords)
+            Entry(k.Word).Keyword = k.Code;
+        for (const TWordCode& w : WordOperators)
+            Entry(w.Word).Operator = w.Code;
+        for (int code = 1; code < 256; ++code)
+            if (code != fnRoot && !FunctionName(code).empty())
+                Entry(FunctionName(code)).Function = uint8_t(code);
+        std::sort(words_.begin(), words_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    TWordCodes Find(std::string_view word) const {
+        if (word.empty() || word.size() > LongestWord) return {};
+        char lower[LongestWord];
+        for (size_t i = 0; i < word.size(); ++i) {
+            const char c = word[i];
+            lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        }
+        const std::string_view key(lower, word.size());
+        const auto it =
+            std::lower_bound(words_.begin(), words_.end(), key,
+                             [](const auto& e, std::string_view k) { return e.first < k; });
+        return it != words_.end() && it->first == key ? it->second : TWordCodes{};
+    }
+
+private:
+    TWordCodes& Entry(std::string_view word) {
+        for (auto& e : words_)
+            if (e.first == word) return e.second;
+        return words_.emplace_back(std::string(word), TWordCodes{}).second;
+    }
+
+    std::vector<std::pair<std::string, TWordCodes>> words_;
+};
+
+const TWordTable& WordTable() {
+    static const TWordTable table;
+    return table;
+}
+
+} // namespace
+
+TWordCodes ReservedWord(std::string_view word) {
+    return WordTable().Find(word);
+}
+
+uint8_t KeywordCode(std::string_view word) {
+    return ReservedWord(word).Keyword;
+}
+
+std::string_view KeywordName(uint8_t code) {
+    for (const TWordCode& e : Keywords)
+        if (e.Code == code) return e.Word;
+    return {};
+}
+
+uint8_t WordOperatorCode(std::string_view word) {
+    return ReservedWord(word).Operator;
+}
+
+// The chain is released front to back without recursion; each token releases its own
+// sub-list and scope, which are one level deep.
+void ReleaseChain(TToken* first) {
+    while (first) {
+        TToken* next = first->Next;
+        delete first;
+        first = next;
+    }
+}
+
+TToken::~TToken() {
+    ReleaseChain(std::exchange(SubList, nullptr));
+}
+
+} // namespace quorbel

@@ -1,0 +1,51 @@
+#pragma once
+// The calculation host of the window and of quorbel-calc. The evaluation runs on a QThread of
+// its own, at idle priority and with a large stack; the dialogs the calculation thread asks
+// for run on the user-interface thread through blocking queued calls (the thread waits for the
+// answer, the user-interface thread never waits for the thread); the end of the calculation
+// comes back to the user-interface thread as a queued call. The break flag is the program
+// state's atomic BreakRequested, which the evaluator polls without any call across threads.
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+
+#include "engine/CalcHost.h"
+
+namespace quorbel {
+
+class TCalcHost final : public QObject, public ICalcHost {
+    Q_OBJECT
+public:
+    static constexpr size_t StackSize = size_t(64) << 20;
+
+    explicit TCalcHost(QObject* parent = nullptr);
+    // A calculation still running is asked to stop and waited for; its end is not run.
+    ~TCalcHost() override;
+
+    void Run(std::function<void()> body, std::function<void()> done) override;
+    size_t StackBudget() const override { return Budget; }
+    void Stop() override;
+    void ShowDisplay(const std::string& text) override;
+    bool AskInput(const std::string& prompt, const std::string& preset,
+                  std::string& answer) override;
+    int ChooseMenu(const std::string& title, const std::vector<std::string>& captions) override;
+
+    // A calculation thread exists (its end may not have run yet).
+    bool Running() const { return thread_ != nullptr; }
+
+    // Set by the window; they run on the user-interface thread.
+    TCalcDialogs Dialogs;
+    // The stack the evaluation may use: the thread's less a margin for the frames around it.
+    size_t Budget = StackSize - (size_t(4) << 20);
+
+private:
+    // Runs fn on the thread this host lives in and waits for it.
+    void OnUserInterface(const std::function<void()>& fn);
+
+    QThread* thread_ = nullptr;
+    std::unique_ptr<QThread> ended_;
+};
+
+} // namespace quorbel
