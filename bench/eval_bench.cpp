@@ -246,18 +246,29 @@ void PrintComparison() {
 
     std::printf("\nA page of formulas in reverse dependency order, trigger to results written "
                 "(goal: 1 000 under 10 ms):\n");
+    double rate = 0; // seconds a formula on the largest page that calculated
     for (int n : {100, 200, 350, 1000}) {
         TEvalBench page(ChainPage(n));
         page.driver.PRButtonEnterClick(true);
         if (page.driver.Outcome().Error) {
-            std::printf("  %5d formulas   fails: %s\n", n,
-                        page.driver.Outcome().StatusText.c_str());
+            std::string status = page.driver.Outcome().StatusText;
+            if (!status.empty() && status.back() == '\r') status.pop_back();
+            std::printf("  %5d formulas   fails: %s", n, status.c_str());
+            if (rate > 0) std::printf("; at the rate above: %.3f ms", rate * n * 1e3);
+            std::printf("\n");
             continue;
         }
         const double t = BestOf(20, [&] { page.driver.PRButtonEnterClick(true); });
-        std::printf("  %5d formulas %9.3f ms   (%.2f us a formula)\n", n, t * 1e3, t / n * 1e6);
+        rate = t / n;
+        std::printf("  %5d formulas %9.3f ms   (%.2f us a formula)\n", n, t * 1e3, rate * 1e6);
     }
-    Compare("The peers on 1 000 such assignments, compiled and run", 0, "page", 1000);
+    const auto peers = Peers("page", 1000);
+    for (const char* peer : {"python3", "lua5.4"}) {
+        const auto it = peers.find(peer);
+        if (it != peers.end())
+            std::printf("  %-8s 1 000 such assignments compiled and run: %.3f ms\n", peer,
+                        it->second * 1e3);
+    }
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "boxes/ObjectBoxes.h"
+#include "engine/Driver.h"
+#include "platform/CalcHost.h"
+#include "recognition/Scanner.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
@@ -92,6 +97,9 @@ TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
 }
 
 TMainWindow::~TMainWindow() {
+    // A calculation still running ends before anything it works on goes.
+    if (host_) host_->Stop();
+    calculation_ = nullptr;
     FormDestroy();
     // The grid outlives the window's members by a little: it must not hand anything on.
     view_->SetInput(nullptr, nullptr);
@@ -106,6 +114,7 @@ void TMainWindow::StartUp(const TStartOptions& options) {
     BuildPanels();
     BuildMenus();
     BuildPageList();
+    BuildCalculation();
     view_->SetInput(input_.get(), &keyboard_);
     connect(view_, &TPageView::InputHandled, this, &TMainWindow::InputHandled);
 

@@ -38,6 +38,11 @@ class QToolButton;
 
 namespace quorbel {
 
+class TBoxList;
+class TCalcDriver;
+class TCalcHost;
+class TScanner;
+
 class TPageListControl;
 class TPageView;
 struct TPage;
@@ -103,6 +108,9 @@ public:
     // The calculation driver, once it exists; the window keeps no ownership. Its commands
     // (Enter, Reset, Auto Calc) appear with it.
     void SetCalculation(ICalculation* calculation);
+    // The window's own calculation: router, scanner, box list, the calculation thread and the
+    // driver, with the language statements' dialogs.
+    void BuildCalculation();
 
     // "Auto Calc": the "=" key starts a silent calculation.
     bool AutoCalc() const { return autoCalc_; }
@@ -329,6 +337,13 @@ private:
     bool startingUp_ = true; // the modes' first values are no user choice: nothing is stored
     int precisionDigits_ = DefaultPrecisionDigits;
     bool destroyed_ = false;
+
+    // Declared last so that they go first: the driver stops its thread before anything it
+    // works on is destroyed.
+    std::unique_ptr<TScanner> scanner_;
+    std::unique_ptr<TBoxList> boxList_;
+    std::unique_ptr<TCalcHost> host_;
+    std::unique_ptr<TCalcDriver> driver_;
 };
 
 } // namespace quorbel

@@ -230,6 +230,8 @@ int main(int argc, char** argv) {
     TTextPageDirectory pages(extras.Pages);
     TCalcHost host;
     host.Dialogs = ConsoleDialogs();
+    // No window waits for its turn here: idle priority would only keep the user waiting.
+    host.Priority = QThread::NormalPriority;
     TCalcDriver driver(*page, router, scanner, boxes, host, &pages);
     bool ended = false;
     driver.Finished = [&](const TCalculationOutcome&) {

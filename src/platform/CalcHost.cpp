@@ -38,7 +38,7 @@ void TCalcHost::Run(std::function<void()> body, std::function<void()> done) {
         ended_.reset(t);
         done();
     });
-    t->start(QThread::IdlePriority);
+    t->start(Priority);
 }
 
 void TCalcHost::OnUserInterface(const std::function<void()>& fn) {

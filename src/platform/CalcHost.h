@@ -34,11 +34,18 @@ public:
 
     // A calculation thread exists (its end may not have run yet).
     bool Running() const { return thread_ != nullptr; }
+    // The priority of the running calculation thread.
+    QThread::Priority RunningPriority() const {
+        return thread_ ? thread_->priority() : QThread::InheritPriority;
+    }
 
     // Set by the window; they run on the user-interface thread.
     TCalcDialogs Dialogs;
     // The stack the evaluation may use: the thread's less a margin for the frames around it.
     size_t Budget = StackSize - (size_t(4) << 20);
+    // The calculation gives way to everything else. (On Linux the idle priority is the idle
+    // scheduling class: a busy machine may hold the calculation back for long.)
+    QThread::Priority Priority = QThread::IdlePriority;
 
 private:
     // Runs fn on the thread this host lives in and waits for it.

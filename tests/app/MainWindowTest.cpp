@@ -127,6 +127,18 @@ TEST_F(MainWindowTest, OpensTitledAndDrawsThePage) {
     EXPECT_EQ(InkInCell(image, view->CellRect(0, 0)), 0);
 }
 
+TEST_F(MainWindowTest, EnterCalculatesThePageOnTheCalculationThread) {
+    auto w = Open();
+    // Written in reverse dependency order: the page is calculated as a whole.
+    ASSERT_TRUE(w->OpenPageText(WriteFile(dir, "calc.txt", "a=b+1=\nb=2\n")));
+    Click(*w, "PRButtonEnter");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProgramState().Busy; }, 20000));
+    EXPECT_EQ(w->StatusText(), "  ready");
+    const TXChar& result = w->Page().Cell(6, 0);
+    EXPECT_EQ(result.Ch, '3');
+    EXPECT_TRUE(result.Has(XF::Result));
+}
+
 TEST_F(MainWindowTest, ABadFileLeavesThePageAsItWas) {
     TMainWindow window;
     ASSERT_TRUE(window.OpenPageText(WriteFile(dir, "good.txt", "x=1\n")));
@@ -159,12 +171,12 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_EQ(w->size(), QSize(728, 480));
     EXPECT_EQ(w->Preferences().Integer(TPrefId::STARTER), 2);
 
-    // Only what works is offered; the driver's commands wait for the driver.
+    // Only what works is offered: the window calculates, so Enter, Reset and Auto Calc are there.
     EXPECT_EQ(VisibleMenus(*w), QStringList({"File", "Edit", "View", "Extras", "Options", "Help"}));
-    EXPECT_FALSE(Find<QWidget>(*w, "PRButtonEnter")->isVisibleTo(w.get()));
-    EXPECT_FALSE(Find<QWidget>(*w, "PRButtonReset")->isVisibleTo(w.get()));
+    EXPECT_TRUE(Find<QWidget>(*w, "PRButtonEnter")->isVisibleTo(w.get()));
+    EXPECT_TRUE(Find<QWidget>(*w, "PRButtonReset")->isVisibleTo(w.get()));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonClear")->isVisibleTo(w.get()));
-    EXPECT_FALSE(w->Action(OptionsAutoCalc)->isVisible());
+    EXPECT_TRUE(w->Action(OptionsAutoCalc)->isVisible());
     EXPECT_TRUE(w->Action(EditUndo)->isEnabled());
     EXPECT_FALSE(w->Action(EditPasteToBox)->isVisible()) << "no boxes yet";
     EXPECT_EQ(w->Action(ViewGrid)->shortcut(), QKeySequence("Ctrl+Alt+G"));

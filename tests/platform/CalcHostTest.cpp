@@ -76,6 +76,8 @@ std::string Program(const std::string& body) {
 
 TEST(CalcHost, BreakEndsAnEndlessLoopWithUserBreakPromptly) {
     TThreadRun run(Program("  while 1 do\n    let v = v + 1\n  end\n"));
+    // At idle priority a busy machine could keep the thread from noticing for any time at all.
+    run.Host->Priority = QThread::NormalPriority;
     run.Driver->PRButtonEnterClick(true);
     EXPECT_TRUE(run.StateScope.State().Busy);
     EXPECT_TRUE(run.Host->Running());
@@ -128,8 +130,18 @@ TEST(CalcHost, RunawayRecursionEndsWithAnErrorOnTheLargeStack) {
               "Error in m(3): Runtime error < Stack overflow >\r");
 }
 
+TEST(CalcHost, TheCalculationRunsAtIdlePriority) {
+    TThreadRun run(Program("  while 1 do\n    let v = v + 1\n  end\n"));
+    run.Driver->PRButtonEnterClick(true);
+    ASSERT_TRUE(run.Host->Running());
+    EXPECT_EQ(run.Host->RunningPriority(), QThread::IdlePriority);
+    run.StateScope.State().BreakRequested = true;
+    ASSERT_TRUE(run.WaitForEnd(60s));
+}
+
 TEST(CalcHost, ATriggerWhileTheThreadRunsIsIgnored) {
     TThreadRun run(Program("  while v < 20000 do\n    let v = v + 1\n  end\n  result = v\n"));
+    run.Host->Priority = QThread::NormalPriority;
     run.Driver->PRButtonEnterClick(true);
     run.Driver->PRButtonEnterClick(true);
     run.Driver->PRButtonResetClick();
