@@ -434,8 +434,7 @@ TEST_F(MainWindowTest, TheDriverPlugsIn) {
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(Find<QLabel>(*w, "RichEdit1")->isVisible());
     EXPECT_EQ(bar->value(), 300);
-    QTest::qWait(80);
-    EXPECT_LT(bar->value(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() < 300; }, 5000));
     auto* cancel = Find<TPanelButton>(*w, "CancelCalculation");
     EXPECT_EQ(cancel->text(), "calulation in progress - click here to cancel");
     cancel->click();

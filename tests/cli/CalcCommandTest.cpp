@@ -202,7 +202,8 @@ TEST_F(CalcCommand, InterruptEndsAnEndlessLoopWithUserBreak) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    usleep(500 * 1000);
+    // Long enough for a sanitizer build on a busy machine to be inside the loop.
+    usleep(2000 * 1000);
     const auto start = std::chrono::steady_clock::now();
     kill(child, SIGINT);
     int status = 0;

@@ -1,5 +1,7 @@
 #include "worksheet/Edit.h"
 
+#include "worksheet/RootGeometry.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -24,13 +26,6 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
 }
 
 constexpr std::array<uint8_t, 256> CharClasses = MakeCharClasses();
-
-bool HasLevel(uint8_t mask, int level) {
-    return (mask >> level) & 1;
-}
-uint8_t LevelBit(int level) {
-    return uint8_t(1u << level);
-}
 
 } // namespace
 
@@ -289,8 +284,6 @@ void TEditText::RecomputeAll() {
     RecomputeRootCover(page);
 }
 
-namespace {
-
 // The root-sign cell of the root of the given level whose area holds (col, row).
 bool FindEnclosingRoot(const TEditText& page, int level, int col, int row, int& signCol,
                        int& signRow) {
@@ -310,7 +303,6 @@ bool FindEnclosingRoot(const TEditText& page, int level, int col, int row, int& 
     return false;
 }
 
-// Last column of the area of the root whose sign is at (signCol, signRow).
 int RootAreaEnd(const TEditText& page, int signCol, int signRow) {
     const TXOverlay& sign = page.Over(signCol, signRow);
     int c = signCol;
@@ -320,14 +312,10 @@ int RootAreaEnd(const TEditText& page, int signCol, int signRow) {
     return c;
 }
 
-// Moves a root down from its level to level `to` when no cell of its area carries `to`.
-bool DropRootLevel(TEditText& page, int signCol, int signRow, int to) {
+void RelabelRoot(TEditText& page, int signCol, int signRow, int to) {
     TXOverlay& sign = page.Over(signCol, signRow);
     const int from = sign.RootLevel;
     const int end = RootAreaEnd(page, signCol, signRow);
-    for (int c = signCol + 1; c <= end; ++c)
-        for (int r = sign.RootTop; r <= sign.RootBottom; ++r)
-            if (HasLevel(page.Over(c, r).CoverMask, to)) return false;
     for (int c = signCol + 1; c <= end; ++c) {
         TXOverlay& over = page.Over(c, sign.RootTop);
         over.OverlineMask = uint8_t((over.OverlineMask & ~LevelBit(from)) | LevelBit(to));
@@ -338,6 +326,18 @@ bool DropRootLevel(TEditText& page, int signCol, int signRow, int to) {
         }
     }
     sign.RootLevel = uint8_t(to);
+}
+
+namespace {
+
+// Moves a root down from its level to level `to` when no cell of its area carries `to`.
+bool DropRootLevel(TEditText& page, int signCol, int signRow, int to) {
+    const TXOverlay& sign = page.Over(signCol, signRow);
+    const int end = RootAreaEnd(page, signCol, signRow);
+    for (int c = signCol + 1; c <= end; ++c)
+        for (int r = sign.RootTop; r <= sign.RootBottom; ++r)
+            if (HasLevel(page.Over(c, r).CoverMask, to)) return false;
+    RelabelRoot(page, signCol, signRow, to);
     page.Feedback().CellsChanged(signCol, sign.RootTop, end, sign.RootBottom);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "worksheet/Edit.h"
+#include "worksheet/RootGeometry.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -20,13 +21,6 @@ const char* const TooManyRoots = "To many roots, maximum of 7 levels allows";
 const char* const RootTooLarge = "The range can not be larger than the parent root area";
 const char* const BarPageLocked = "Page Locked : unlock page on menu <Option - Page Lock>";
 const char* const LineTooLong = "Insert blocked : Line to long";
-
-bool HasLevel(uint8_t mask, int level) {
-    return (mask >> level) & 1;
-}
-uint8_t LevelBit(int level) {
-    return uint8_t(1u << level);
-}
 
 // A character or a font/bar bit: what tells a written cell from one that only carries the
 // neighbour marks of a bar. Results and remarks count.
@@ -96,35 +90,6 @@ private:
 
 // ---- roots -----------------------------------------------------------------------------------
 
-// Last column of the area of the root whose sign is at (signCol, signRow).
-int RootAreaEnd(const TEditText& page, int signCol, int signRow) {
-    const TXOverlay& sign = page.Over(signCol, signRow);
-    int c = signCol;
-    while (c + 1 <= page.MaxCol &&
-           HasLevel(page.Over(c + 1, sign.RootTop).OverlineMask, sign.RootLevel))
-        ++c;
-    return c;
-}
-
-// The sign of the root of the given level whose area holds (col, row).
-bool FindEnclosingRoot(const TEditText& page, int level, int col, int row, int& signCol,
-                       int& signRow) {
-    if (!HasLevel(page.Over(col, row).CoverMask, level)) return false;
-    int c = col - 1;
-    while (c >= 0 && HasLevel(page.Over(c, row).CoverMask, level))
-        --c;
-    if (c < 0) return false;
-    for (int r = 0; r <= page.MaxRow; ++r) {
-        const TXOverlay& o = page.Over(c, r);
-        if (o.RootLevel == level && o.RootTop <= row && row <= o.RootBottom) {
-            signCol = c;
-            signRow = r;
-            return true;
-        }
-    }
-    return false;
-}
-
 // A cell of the root's area that carries the level, if any.
 bool AreaCarries(const TEditText& page, int signCol, int signRow, int level, int& col, int& row) {
     const TXOverlay& sign = page.Over(signCol, signRow);
@@ -154,17 +119,7 @@ bool PushRootUp(TEditText& page, int signCol, int signRow) {
             return false;
         if (AreaCarries(page, signCol, signRow, to, col, row)) return false;
     }
-    const int end = RootAreaEnd(page, signCol, signRow);
-    for (int c = signCol + 1; c <= end; ++c) {
-        TXOverlay& over = page.Over(c, sign.RootTop);
-        over.OverlineMask = uint8_t((over.OverlineMask & ~LevelBit(from)) | LevelBit(to));
-        for (int r = sign.RootTop; r <= sign.RootBottom; ++r) {
-            TXOverlay& o = page.Over(c, r);
-            if (HasLevel(o.CoverMask, from))
-                o.CoverMask = uint8_t((o.CoverMask & ~LevelBit(from)) | LevelBit(to));
-        }
-    }
-    sign.RootLevel = uint8_t(to);
+    RelabelRoot(page, signCol, signRow, to);
     return true;
 }
 
