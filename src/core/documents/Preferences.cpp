@@ -4,7 +4,6 @@
 #include "documents/Preferences.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -12,11 +11,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "calc/Errors.h"
+#include "documents/FileIO.h"
 
 namespace quorbel {
 
@@ -166,49 +164,6 @@ int IndexOf(uint8_t id) {
     return -1;
 }
 
-// ---- little-endian fields ------------------------------------------------------------------
-
-int16_t GetI16(const uint8_t* p) {
-    return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
-int32_t GetI32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
-double GetF64(const uint8_t* p) {
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = u << 8 | p[i];
-    double d;
-    std::memcpy(&d, &u, sizeof d);
-    return d;
-}
-
-void SetI16(uint8_t* p, int16_t v) {
-    p[0] = uint8_t(uint16_t(v));
-    p[1] = uint8_t(uint16_t(v) >> 8);
-}
-
-void SetI32(uint8_t* p, int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(uint32_t(v) >> (8 * i));
-}
-
-void SetF64(uint8_t* p, double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    for (int i = 0; i < 8; ++i)
-        p[i] = uint8_t(u >> (8 * i));
-}
-
-void PutI32(TBytes& out, int32_t v) {
-    uint8_t b[4];
-    SetI32(b, v);
-    out.insert(out.end(), b, b + 4);
-}
-
 // A text's byte block: a zero byte, then the characters.
 void PutTextBlock(TBytes& out, std::string_view text) {
     out.push_back(0);
@@ -219,25 +174,6 @@ int32_t BlockCount(std::string_view text) {
     return int32_t(std::min<size_t>(text.size(), INT32_MAX - 1) + 1);
 }
 
-std::string GetShortString(const uint8_t* p, size_t cap) {
-    size_t n = std::min<size_t>(p[0], cap);
-    return std::string(reinterpret_cast<const char*>(p + 1), n);
-}
-
-std::string Quoted(std::string_view s) {
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            q += char(c);
-            continue;
-        }
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", c);
-        q += buf;
-    }
-    return q + "\"";
-}
-
 std::string ValueText(const TPrefEntry& e) {
     char buf[96];
     switch (e.Kind) {
@@ -246,7 +182,7 @@ std::string ValueText(const TPrefEntry& e) {
     case TPrefKind::Integer:
         return std::to_string(e.Integer);
     case TPrefKind::Text:
-        return Quoted(e.Text);
+        return QuotedBytes(e.Text);
     case TPrefKind::Pair:
         std::snprintf(buf, sizeof buf, "%d, %d", e.Pair.First, e.Pair.Second);
         return buf;
@@ -281,56 +217,9 @@ const char* KindName(TPrefKind k) {
 
 // ---- files ----------------------------------------------------------------------------------
 
-enum class TFileRead : uint8_t { Ok, Missing, Failed };
-
-TFileRead ReadWholeFile(const std::string& path, TBytes& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    uint8_t buf[16 * 1024];
-    while (ok) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    ::close(fd);
-    return ok ? TFileRead::Ok : TFileRead::Failed;
-}
-
-bool WriteAll(int fd, TView bytes) {
-    const uint8_t* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
 // The settings file may hold the access data of database connections, so it is readable by
-// its owner only, and it replaces the old file only once it is complete on disk.
-bool WritePrivateFileAtomically(const std::string& path, TView bytes) {
-    static std::atomic<unsigned> counter{0};
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
-}
+// its owner only.
+constexpr int PrivateMode = 0600;
 
 bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -418,9 +307,10 @@ bool TFileReader::ConnectionGroup(const uint8_t* record, size_t recordAt) {
     for (const TConnectionFlag& f : ConnectionFlags)
         conn.*f.Field = GetI16(block + f.At) != 0;
     if (dump_) {
-        std::string line = "connection " + Quoted(conn.Name);
+        std::string line = "connection " + QuotedBytes(conn.Name);
         for (const TConnectionText& t : ConnectionTexts)
-            if (t.ValueName) line += std::string(" ") + t.ValueName + " " + Quoted(conn.*t.Field);
+            if (t.ValueName)
+                line += std::string(" ") + t.ValueName + " " + QuotedBytes(conn.*t.Field);
         for (const TConnectionFlag& f : ConnectionFlags)
             line += std::string(" ") + f.ValueName + (conn.*f.Field ? " 1" : " 0");
         line += " access <" + std::to_string(conn.Access.size()) + " bytes>";
@@ -502,7 +392,7 @@ bool TFileReader::ReadOldFile() {
         }
         char head[32];
         std::snprintf(head, sizeof head, "%-16s ", e.Name);
-        Line(at, head + ValueText(e) + (id == PRTMARGIN ? " " + Quoted(text) : std::string()));
+        Line(at, head + ValueText(e) + (id == PRTMARGIN ? " " + QuotedBytes(text) : std::string()));
     }
     return true;
 }
@@ -1039,7 +929,7 @@ bool TPreferences::SaveToFile(ISettingsStore& store) {
     }
     TBytes bytes = EncodeFile(connections);
     // The store still holds the connections until the file that carries them is in place.
-    if (!WritePrivateFileAtomically(SettingsFilePath(), bytes))
+    if (!ReplaceFileAtomically(SettingsFilePath(), bytes, PrivateMode))
         return Refuse(TPrefError::CannotWrite);
     if (store.KeyExists() && !store.DeleteAll()) return Refuse(TPrefError::StoreFailed);
     return true;

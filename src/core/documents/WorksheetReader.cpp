@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "calc/Errors.h"
+#include "documents/FileIO.h"
 #include "documents/WorksheetFile.h"
 
 namespace quorbel {
@@ -47,20 +48,6 @@ std::string_view FileErrorText(TFileError e) {
 }
 
 namespace {
-
-std::string Quoted(std::string_view s) {
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            q += char(c);
-            continue;
-        }
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", c);
-        q += buf;
-    }
-    return q + "\"";
-}
 
 std::string ReferenceText(const TReference& r) {
     std::string s;
@@ -238,7 +225,7 @@ bool TReader::Run() {
     pos_ = TagSize;
     if (!Record(VersionSize)) return false;
     m_.Version = GetShortString(rec_.data(), VersionSize - 1);
-    Note("version " + Quoted(m_.Version));
+    Note("version " + QuotedBytes(m_.Version));
     EndLine();
 
     while (pos_ < in_.size()) {
@@ -397,7 +384,7 @@ bool TReader::ReadPage(TPageKind kind) {
     TProgramPage page;
     page.Kind = kind;
     int32_t size = DecodePageHeader(rec_.data(), page);
-    Note("name " + Quoted(page.Name) + " text=" + Num(size));
+    Note("name " + QuotedBytes(page.Name) + " text=" + Num(size));
     TByteView text;
     if (!DataLength(size, text)) return false;
     page.Text.assign(text.begin(), text.end());
@@ -480,8 +467,8 @@ bool TReader::ReadSlider() {
     uint8_t slider[SliderRecordSize] = {};
     std::memcpy(slider, data.data(), std::min(data.size(), SliderRecordSize));
     DecodeSlider(slider, box);
-    Note("name " + Quoted(box.SliderName) + " ref " + Quoted(ReferenceText(box.Reference)) +
-         " position=" + Num(box.TrackPosition));
+    Note("name " + QuotedBytes(box.SliderName) + " ref " +
+         QuotedBytes(ReferenceText(box.Reference)) + " position=" + Num(box.TrackPosition));
     return true;
 }
 
@@ -503,8 +490,8 @@ bool TReader::ReadResultBox() {
                      : box.IsPlot() ? "plot"
                                     : "result") +
          " id=" + Num(box.Id) + " parent=" + Num(box.ParentId) + " options=" + Hex(box.Options) +
-         " sync=" + Num(box.SyncMode) + " ref " + Quoted(ReferenceText(box.Reference)) +
-         " format " + Quoted(box.Format) + " text " + Quoted(box.Text) +
+         " sync=" + Num(box.SyncMode) + " ref " + QuotedBytes(ReferenceText(box.Reference)) +
+         " format " + QuotedBytes(box.Format) + " text " + QuotedBytes(box.Text) +
          " back=" + OnOff(box.SentToBack) + " front=" + OnOff(box.BroughtToFront));
     return true;
 }
@@ -543,7 +530,7 @@ bool TReader::ReadChartRecord() {
         TLegend legend;
         int64_t announced = DecodeLegendCtrl(rec_.data(), legend);
         Note("entries=" + Num(announced) + " align=" + Num(legend.Align) + " font " +
-             Quoted(legend.Font.Name));
+             QuotedBytes(legend.Font.Name));
         if (!chart) {
             Note("(not a chart)");
             return true;
@@ -555,7 +542,7 @@ bool TReader::ReadChartRecord() {
     if (tag_.Is("CLEGDAT")) {
         if (!Record(LegendEntrySize)) return false;
         TLegendEntry entry = DecodeLegendEntry(rec_.data());
-        Note(Quoted(entry.Text) + " color=" + Hex(uint32_t(entry.Color)));
+        Note(QuotedBytes(entry.Text) + " color=" + Hex(uint32_t(entry.Color)));
         // Entries beyond the number the control record announced are not the box's.
         if (!chart || !box.Legend || legendLeft_ <= 0) {
             Note("(ignored)");
@@ -567,8 +554,8 @@ bool TReader::ReadChartRecord() {
     }
     if (!Record(AxisBlockSize)) return false;
     TAxisBlock axis = DecodeAxisBlock(rec_.data());
-    Note("flags=" + Hex(uint32_t(axis.AxisFlags)) + " x%=" + Real(axis.XAxisPercent) +
-         " y%=" + Real(axis.YAxisPercent) + " xref " + Quoted(ReferenceText(axis.XAxisReference)));
+    Note("flags=" + Hex(uint32_t(axis.AxisFlags)) + " x%=" + Real(axis.XAxisPercent) + " y%=" +
+         Real(axis.YAxisPercent) + " xref " + QuotedBytes(ReferenceText(axis.XAxisReference)));
     if (!chart) {
         Note("(not a chart)");
         return true;

@@ -1,14 +1,16 @@
-// Worksheet files on disk: whole-file reads, and saves that never leave a half-written file in
-// place of a good one.
+// Files on disk: whole-file reads, and saves that never leave a half-written file in place of a
+// good one; worksheet files through them.
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "calc/Errors.h"
+#include "documents/FileIO.h"
 #include "documents/WorksheetFile.h"
 
 namespace quorbel {
@@ -34,9 +36,22 @@ bool WriteAll(int fd, TByteView bytes) {
     return true;
 }
 
-bool ReadAll(const std::string& path, TBytes& bytes) {
+// A name beside the target that no other save, in this process or another, is using.
+int CreateTemporary(const std::string& path, std::string& tmp, int mode) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+TFileRead ReadWholeFile(const std::string& path, TBytes& bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == ENOENT ? TFileRead::Missing : TFileRead::Failed;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     uint8_t buf[64 * 1024];
@@ -48,40 +63,43 @@ bool ReadAll(const std::string& path, TBytes& bytes) {
         bytes.insert(bytes.end(), buf, buf + n);
     }
     ::close(fd);
-    return ok;
+    return ok ? TFileRead::Ok : TFileRead::Failed;
 }
 
-// A name beside the target that no other save, in this process or another, is using.
-int CreateTemporary(const std::string& path, std::string& tmp) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-} // namespace
-
-bool WriteFileAtomically(const std::string& path, TByteView bytes) {
-    if (path.empty()) return Refuse(TFileError::CannotWrite);
+bool ReplaceFileAtomically(const std::string& path, TByteView bytes, int mode) {
+    if (path.empty()) return false;
     std::string tmp;
-    int fd = CreateTemporary(path, tmp);
-    if (fd < 0) return Refuse(TFileError::CannotWrite);
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
+    int fd = CreateTemporary(path, tmp, mode == KeepMode ? 0666 : mode);
+    if (fd < 0) return false;
     bool ok = true;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    struct stat old {};
+    if (mode != KeepMode)
+        ok = ::fchmod(fd, mode_t(mode)) == 0;
+    else if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return Refuse(TFileError::CannotWrite);
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+std::string QuotedBytes(std::string_view s) {
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+            q += char(c);
+            continue;
+        }
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        q += buf;
     }
-    return true;
+    return q + "\"";
+}
+
+bool WriteFileAtomically(const std::string& path, TByteView bytes) {
+    return ReplaceFileAtomically(path, bytes) || Refuse(TFileError::CannotWrite);
 }
 
 bool SaveWorksheetFile(const std::string& path, const TWorksheetModel& model) {
@@ -92,7 +110,7 @@ bool SaveWorksheetFile(const std::string& path, const TWorksheetModel& model) {
 
 bool LoadWorksheetFile(const std::string& path, TWorksheetModel& model, TFileIssue* issue) {
     TBytes bytes;
-    if (!ReadAll(path, bytes)) return Refuse(TFileError::CannotRead, issue);
+    if (ReadWholeFile(path, bytes) != TFileRead::Ok) return Refuse(TFileError::CannotRead, issue);
     TWorksheetModel staged{TWorksheetModel::TNoPlanes{}};
     staged.Settings = model.Settings;
     if (!ReadWorksheet(bytes, staged, issue)) return false;

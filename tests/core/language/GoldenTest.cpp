@@ -10,74 +10,16 @@
 // With QUORBEL_GOLDEN_PRINT set, a failing case prints its whole actual dump.
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "GoldenFile.h"
 #include "LanguageFixture.h"
 
 namespace quorbel::test {
 namespace {
-
-struct TGoldenCase {
-    std::string File;
-    std::string Name;
-    int Line = 0;
-    std::string Page;
-    std::vector<std::pair<std::string, std::string>> Expected;
-};
-
-void PrintTo(const TGoldenCase& c, std::ostream* os) {
-    *os << c.File << ":" << c.Line << " " << c.Name;
-}
-
-std::string JoinLines(std::vector<std::string> lines) {
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
-
-std::vector<TGoldenCase> LoadFile(const std::string& file) {
-    std::ifstream in(std::string(QUORBEL_TEST_DATA) + "/language/" + file);
-    std::vector<TGoldenCase> cases;
-    if (!in) {
-        cases.push_back({file, "cannot open the file", 0, {}, {{"missing file", {}}}});
-        return cases;
-    }
-    std::string line;
-    std::vector<std::string> part;
-    std::string section;
-    int number = 0;
-    auto flush = [&] {
-        if (cases.empty()) return;
-        if (section.empty())
-            cases.back().Page = JoinLines(part);
-        else
-            cases.back().Expected.emplace_back(section, JoinLines(part));
-        part.clear();
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.rfind("### ", 0) == 0) {
-            flush();
-            cases.push_back({file, line.substr(4), number, {}, {}});
-            section.clear();
-            part.clear();
-        } else if (line.rfind("--- ", 0) == 0) {
-            flush();
-            section = line.substr(4);
-        } else if (!cases.empty()) {
-            part.push_back(line);
-        }
-    }
-    flush();
-    return cases;
-}
 
 class LanguageGolden : public testing::TestWithParam<TGoldenCase> {};
 
@@ -105,15 +47,6 @@ TEST_P(LanguageGolden, Compiles) {
     }
 }
 
-std::vector<TGoldenCase> AllCases() {
-    std::vector<TGoldenCase> all;
-    for (const char* file : {"compile.txt", "errors.txt"}) {
-        auto cases = LoadFile(file);
-        all.insert(all.end(), cases.begin(), cases.end());
-    }
-    return all;
-}
-
 std::string CaseName(const testing::TestParamInfo<TGoldenCase>& info) {
     std::string name = std::to_string(info.param.Line) + "_";
     for (char c : info.param.Name)
@@ -121,7 +54,10 @@ std::string CaseName(const testing::TestParamInfo<TGoldenCase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LanguageGolden, testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Files, LanguageGolden,
+                         testing::ValuesIn(LoadGoldenFiles("language",
+                                                           {"compile.txt", "errors.txt"})),
+                         CaseName);
 
 } // namespace
 } // namespace quorbel::test

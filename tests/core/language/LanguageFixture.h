@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FixturePage.h"
 #include "calc/Errors.h"
 #include "language/ProCalc.h"
 #include "recognition/Router.h"
@@ -34,21 +35,9 @@ struct TCompileRun {
     // Loads a page in the page text form, its settings and its program sections.
     bool Load(std::string_view text) {
         TPageExtras extras;
-        TPageTextError error;
-        if (!ReadPageText(text, *Page, &extras, &error)) {
-            ADD_FAILURE() << "page text line " << error.Line << " column " << error.Column << ": "
-                          << error.Message;
-            return false;
-        }
-        StateScope.State().ColumnSpace = 2;
-        for (const auto& [key, value] : extras.Settings) {
-            if (key == "Column Space")
-                StateScope.State().ColumnSpace = std::stoi(value);
-            else if (key == "Long Term")
-                StateScope.State().LongTerm = value == "on";
-            else if (key == "High Precision")
-                ValueScope.State().HighPrecisionMode = value == "on";
-        }
+        if (!LoadFixturePage(text, *Page, StateScope.State(), extras)) return false;
+        for (const auto& [key, value] : extras.Settings)
+            if (key == "High Precision") ValueScope.State().HighPrecisionMode = value == "on";
         Pages = TTextPageDirectory(extras.Pages);
         return true;
     }

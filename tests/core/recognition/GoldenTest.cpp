@@ -12,85 +12,16 @@
 // Trailing empty lines of every part are dropped. Lines before the first case are comments.
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "GoldenFile.h"
 #include "RecognitionFixture.h"
 
 namespace quorbel::test {
 namespace {
-
-struct TGoldenCase {
-    std::string File;
-    std::string Name;
-    int Line = 0;
-    std::string Page;
-    std::vector<std::pair<std::string, std::string>> Expected;
-};
-
-void PrintTo(const TGoldenCase& c, std::ostream* os) {
-    *os << c.File << ":" << c.Line;
-}
-
-std::string JoinLines(std::vector<std::string> lines) {
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
-
-std::vector<TGoldenCase> LoadFile(const std::string& file) {
-    std::ifstream in(std::string(QUORBEL_TEST_DATA) + "/recognition/" + file);
-    std::vector<TGoldenCase> cases;
-    if (!in) {
-        // Shows up as a failing case: the list is built before any test runs.
-        cases.push_back({file, "cannot open the file", 0, {}, {{"missing file", {}}}});
-        return cases;
-    }
-    std::string line;
-    std::vector<std::string> part;
-    std::string section; // empty: the page text
-    int number = 0;
-    auto flush = [&] {
-        if (cases.empty()) return;
-        if (section.empty())
-            cases.back().Page = JoinLines(part);
-        else
-            cases.back().Expected.emplace_back(section, JoinLines(part));
-        part.clear();
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.rfind("### ", 0) == 0) {
-            flush();
-            cases.push_back({file, line.substr(4), number, {}, {}});
-            section.clear();
-            part.clear();
-        } else if (line.rfind("--- ", 0) == 0) {
-            flush();
-            section = line.substr(4);
-        } else if (!cases.empty()) {
-            part.push_back(line);
-        }
-    }
-    flush();
-    return cases;
-}
-
-std::vector<TGoldenCase> AllCases() {
-    std::vector<TGoldenCase> all;
-    for (const char* file : {"router.txt", "scanner.txt", "errors.txt"}) {
-        auto cases = LoadFile(file);
-        all.insert(all.end(), cases.begin(), cases.end());
-    }
-    return all;
-}
 
 std::string PageWithoutScratch(TEditText& page) {
     for (TXChar& c : page.Cells)
@@ -136,7 +67,10 @@ std::string CaseName(const ::testing::TestParamInfo<TGoldenCase>& info) {
     return name + "_" + std::to_string(info.param.Line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest,
+                         ::testing::ValuesIn(LoadGoldenFiles(
+                             "recognition", {"router.txt", "scanner.txt", "errors.txt"})),
+                         CaseName);
 
 } // namespace
 } // namespace quorbel::test

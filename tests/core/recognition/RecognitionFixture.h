@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FixturePage.h"
 #include "calc/Errors.h"
 #include "recognition/Router.h"
 #include "recognition/Scanner.h"
@@ -37,20 +38,7 @@ struct TRecognition {
     // Loads the page; false (with a test failure) when the text is not a valid page.
     bool Load(std::string_view text) {
         TPageExtras extras;
-        TPageTextError error;
-        if (!ReadPageText(text, *Page, &extras, &error)) {
-            ADD_FAILURE() << "page text line " << error.Line << " column " << error.Column << ": "
-                          << error.Message;
-            return false;
-        }
-        StateScope.State().ColumnSpace = 2;
-        for (const auto& [key, value] : extras.Settings) {
-            if (key == "Column Space")
-                StateScope.State().ColumnSpace = std::stoi(value);
-            else if (key == "Long Term")
-                StateScope.State().LongTerm = value == "on";
-        }
-        return true;
+        return LoadFixturePage(text, *Page, StateScope.State(), extras);
     }
 
     // Routes and, when routing succeeds, scans.
