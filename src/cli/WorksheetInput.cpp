@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "documents/WorksheetFile.h"
-#include "recognition/DumpText.h"
 #include "worksheet/CharMap.h"
 
 namespace quorbel {

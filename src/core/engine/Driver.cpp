@@ -6,7 +6,6 @@
 #include "boxes/ResultFormat.h"
 #include "display/Format.h"
 #include "language/PageDirectory.h"
-#include "recognition/DumpText.h"
 #include "worksheet/CharMap.h"
 #include "worksheet/State.h"
 
@@ -41,17 +40,6 @@ public:
 private:
     TRList& list_;
 };
-
-std::string CellsToUtf8(std::string_view cells, bool symbolFont = false) {
-    std::string out;
-    out.reserve(cells.size());
-    for (char c : cells) {
-        const auto b = static_cast<uint8_t>(c);
-        const char32_t u = CellToUnicode(b, symbolFont);
-        AppendUtf8(out, u ? u : b);
-    }
-    return out;
-}
 
 bool StartsName(uint16_t k) {
     return k == '@' || k == '!' || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') ||

@@ -16,7 +16,6 @@
 // "trace x", "watch x", "break".
 
 #include "language/ProCalc.h"
-#include "recognition/DumpText.h"
 #include "worksheet/CharMap.h"
 
 namespace quorbel {

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "recognition/DumpText.h"
 #include "worksheet/CharMap.h"
 #include "worksheet/State.h"
 

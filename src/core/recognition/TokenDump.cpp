@@ -1,6 +1,5 @@
 // The canonical dump of the token stream; Scanner.h describes it.
 
-#include "recognition/DumpText.h"
 #include "recognition/Scanner.h"
 #include "worksheet/CharMap.h"
 

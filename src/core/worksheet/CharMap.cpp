@@ -178,4 +178,92 @@ bool FromScriptForm(char32_t u, uint8_t& ch, bool& superscript) {
     return false;
 }
 
+// ---- UTF-8 ----------------------------------------------------------------------------------
+
+void AppendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
+namespace {
+
+/* utf8char -> ascii | lead continuation{1,3}
+   One character from s at i: its length in bytes (the lead and the continuation bytes that
+   belong to it, at least 1) and whether it is well formed. */
+size_t NextUtf8(std::string_view s, size_t i, char32_t& u, bool& valid) {
+    const uint8_t b = uint8_t(s[i]);
+    const int extra = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
+    valid = extra >= 0;
+    if (!valid) return 1;
+    static constexpr char32_t leadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
+    static constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+    u = b & leadMask[extra];
+    size_t n = 1;
+    while (n <= size_t(extra) && i + n < s.size() && (uint8_t(s[i + n]) & 0xC0) == 0x80)
+        u = u << 6 | (uint8_t(s[i + n++]) & 0x3F);
+    // Cut short, overlong forms and surrogates are not characters.
+    valid = n == size_t(extra) + 1 && u >= shortest[extra] && u <= 0x10FFFF &&
+            !(u >= 0xD800 && u <= 0xDFFF);
+    return n;
+}
+
+} // namespace
+
+bool DecodeUtf8(std::string_view s, std::u32string& out, int& badIndex) {
+    out.clear();
+    for (size_t i = 0; i < s.size();) {
+        char32_t u = 0;
+        bool valid = false;
+        const size_t n = NextUtf8(s, i, u, valid);
+        if (!valid) {
+            badIndex = int(out.size());
+            return false;
+        }
+        out += u;
+        i += n;
+    }
+    badIndex = int(out.size());
+    return true;
+}
+
+std::u32string DecodeUtf8Lenient(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t u = 0;
+        bool valid = false;
+        i += NextUtf8(s, i, u, valid);
+        out += valid ? u : U'\uFFFD';
+    }
+    return out;
+}
+
+std::string CellsToUtf8(std::string_view cells, bool symbolFont) {
+    std::string out;
+    out.reserve(cells.size());
+    for (char c : cells) {
+        const auto b = static_cast<uint8_t>(c);
+        const char32_t u = CellToUnicode(b, symbolFont);
+        AppendUtf8(out, u ? u : b);
+    }
+    return out;
+}
+
 } // namespace quorbel

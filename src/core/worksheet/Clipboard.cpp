@@ -18,60 +18,6 @@ static_assert(PastedFlags == 0xE703);
 
 constexpr uint8_t IntegralMiddle = 0xF4;
 
-void AppendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
-/* utf8 -> { ascii | lead continuation* } ; a malformed sequence reads as U+FFFD */
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const uint8_t b = uint8_t(text[i]);
-        int extra = 0;
-        char32_t u = 0, least = 0;
-        if (b < 0x80) {
-            out += char32_t(b);
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, u = b & 0x1F, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, u = b & 0x0F, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, u = b & 0x07, least = 0x10000;
-        } else {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        size_t n = 1;
-        while (n <= size_t(extra) && i + n < text.size() && (uint8_t(text[i + n]) & 0xC0) == 0x80)
-            u = (u << 6) | (uint8_t(text[i + n++]) & 0x3F);
-        if (n != size_t(extra) + 1 || u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
-            u = U'\uFFFD';
-        out += u;
-        i += n;
-    }
-    return out;
-}
-
 // Line ends of the system clipboard may come back with or without their carriage returns;
 // carriage returns are skipped on paste anyway, so they do not tell two texts apart.
 std::string WithoutCarriageReturns(std::string_view text) {
@@ -197,7 +143,7 @@ bool TQuorbClipBoard::PasteCells(TEditText& page) {
     bool pasted = false;
     {
         const TUndoSuppression quiet(Undo);
-        pasted = own ? PasteOwnCells(page) : TypeText(page, DecodeUtf8(text));
+        pasted = own ? PasteOwnCells(page) : TypeText(page, DecodeUtf8Lenient(text));
     }
     if (!pasted) return false;
     page.ComputeUsedCol();

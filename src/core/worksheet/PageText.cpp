@@ -57,55 +57,6 @@ struct TPageForm {
 // ---------------------------------------------------------------------------------------------
 // UTF-8
 
-void AppendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
-// Decodes a whole line; on bad UTF-8 answers false with the 0-based character index of the
-// bad sequence.
-bool DecodeUtf8(std::string_view s, std::vector<char32_t>& out, int& badIndex) {
-    out.clear();
-    badIndex = 0;
-    size_t i = 0;
-    while (i < s.size()) {
-        badIndex = int(out.size());
-        const uint8_t b = uint8_t(s[i]);
-        const int extra = b < 0x80             ? 0
-                          : (b & 0xE0) == 0xC0 ? 1
-                          : (b & 0xF0) == 0xE0 ? 2
-                          : (b & 0xF8) == 0xF0 ? 3
-                                               : -1;
-        if (extra < 0 || (extra > 0 && i + size_t(extra) >= s.size())) return false;
-        static constexpr char32_t leadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
-        static constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
-        char32_t u = b & leadMask[extra];
-        for (int k = 1; k <= extra; ++k) {
-            const uint8_t c = uint8_t(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            u = u << 6 | (c & 0x3F);
-        }
-        // Overlong forms and surrogates are not characters.
-        if (u < shortest[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
-        out.push_back(u);
-        i += size_t(extra) + 1;
-    }
-    return true;
-}
-
 // 1-based character column of a byte offset in a line.
 int CharColumn(std::string_view line, size_t byteOffset) {
     int col = 1;
@@ -311,7 +262,7 @@ bool TReader::Unescape(const TLine& l, std::string_view& text, int& offset) {
 
 /* pagerows -> { row } ; row -> cellchar { cellchar } */
 bool TReader::ReadPageRows(size_t& i, TPageForm& form) {
-    std::vector<char32_t> chars;
+    std::u32string chars;
     int row = 0;
     for (; i < lines_.size() && !IsHeader(lines_[i]); ++i, ++row) {
         const TLine& l = lines_[i];
@@ -344,7 +295,7 @@ bool TReader::ReadMask(size_t& i, const std::string& name, TPageForm& form) {
         marks = "^_";
     else if (name == "esc")
         marks = "sw";
-    std::vector<char32_t> chars;
+    std::u32string chars;
     int row = 0;
     for (; i < lines_.size() && !IsHeader(lines_[i]); ++i, ++row) {
         const TLine& l = lines_[i];
