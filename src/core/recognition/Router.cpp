@@ -342,10 +342,24 @@ bool TRouter::LinkBlock(int a, int b, int top, int bottom) {
             continue;
         }
         lastMainRow = y;
-        Link(x, y);
         const TXChar& c = page_.Cell(x, y);
+        const bool bar = c.Has(XF::FractionBar) && !c.Has(XF::BarEnd);
+        // A bar below the main cell has its numerator standing in its first column: the bar
+        // does not stick out. Read on, the bar and the denominator would be dropped without a
+        // word and the numerator alone would count.
+        if (!bar) {
+            for (int r = y + 1; r <= bottom; ++r) {
+                const TXChar& below = page_.Cell(x, r);
+                if (below.Has(XF::FractionBar) && !below.Has(XF::Result) &&
+                    !below.Has(XF::Remark)) {
+                    SetError(ErrFractionShort, x, r);
+                    return false;
+                }
+            }
+        }
+        Link(x, y);
         int lastCol = x;
-        if (c.Has(XF::FractionBar) && !c.Has(XF::BarEnd)) {
+        if (bar) {
             if (!LinkFraction(x, y, top, bottom, lastCol)) return false;
         } else if (IsSymbol(c, IntegralMiddle)) {
             return LinkIntegral(x, y, b, top, bottom);
