@@ -25,6 +25,7 @@
 #include "app/Modes.h"
 #include "app/PageView.h"
 #include "app/PanelButton.h"
+#include "app/boxes/BoxLayer.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/dialogs/RequestDialogs.h"
 #include "app/pages/PageListControl.h"
@@ -361,6 +362,14 @@ void TMainWindow::CalculationFinished(const TCalculationOutcome& outcome) {
     SetStatus(QString::fromStdString(outcome.StatusText), outcome.Error);
     if (outcome.Error) feedback_.Beep();
     if (outcome.Marker.Visible) view_->ShowErrorMarker(outcome.Marker);
+    // A retry may have flipped Long Term for a while: the panels show the mode as it is now.
+    UpdateModePanels();
+    // The results pass has refreshed the boxes and made the automatic tables; from now on
+    // a box looks its names up in what this calculation left.
+    if (boxLayer_) {
+        boxLayer_->SetVariables(boxVariables_.get());
+        boxLayer_->SyncAll();
+    }
     view_->viewport()->update();
     if (view_->isEnabled()) view_->setFocus();
 }
@@ -411,7 +420,7 @@ bool TMainWindow::OpenPageText(const QString& fileName) {
         return false;
     }
     pageList_->CloseAllPages();
-    boxes_.clear();
+    ClearBoxes();
     page_->Cells = fresh->Cells;
     page_->Overlay = fresh->Overlay;
     page_->UsedCol = fresh->UsedCol;
@@ -428,7 +437,7 @@ void TMainWindow::PRButtonClearClick() {
     if (!MayClearPage(*this)) return;
     pageList_->CloseAllPages();
     ProgramState().State = psIdle;
-    boxes_.clear();
+    ClearBoxes();
     page_->Reset();
     extras_ = {};
     SetFontSize(view_->FontSize());

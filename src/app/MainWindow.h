@@ -22,6 +22,7 @@
 #include "app/StartUp.h"
 #include "app/SystemClipboard.h"
 #include "app/WindowFeedback.h"
+#include "documents/BoxRecords.h"
 #include "documents/Preferences.h"
 #include "documents/Undo.h"
 #include "documents/WorksheetModel.h"
@@ -38,6 +39,7 @@ class QToolButton;
 
 namespace quorbel {
 
+class TBoxLayer;
 class TBoxList;
 class TCalcDriver;
 class TCalcHost;
@@ -136,8 +138,11 @@ public:
     // " Reopen": the history worksheet of the start folder.
     bool ReopenHistory();
     std::string HistoryPath() const;
-    // Boxes read from a file, kept so that saving writes them back.
-    const std::vector<TBoxRecord>& Boxes() const { return boxes_; }
+    // The boxes over the page as a worksheet file keeps them.
+    std::vector<TBoxRecord> Boxes();
+    TBoxList& BoxList() { return *boxList_; }
+    // The boxes' widgets over the page view.
+    TBoxLayer* BoxLayer() { return boxLayer_.get(); }
     // The file dialogs; tests answer them. An empty answer cancels.
     std::function<QString(const QString& folder)> AskOpenFileName;
     std::function<QString(const QString& folder)> AskSaveFileName;
@@ -178,6 +183,9 @@ private:
     void ShowFontSize(int size);
     void ScriptPanelClick(bool superscript);
     void UpdateModePanels();
+    // Panels "A" and "W": the typing font, and the grid canvas font with it.
+    void SetTypingFont(bool symbol);
+    void EscPanelClick();
 
     // The commands.
     void PRButtonEnterClick();
@@ -206,6 +214,9 @@ private:
     void SpeedColSpaceClick();
     void SpeedButtonPrecisionClick();
     void CancelCalculationClick();
+    void Menu_InsertResultBoxClick();
+    // Box commands whose boxes are not built yet stay hidden.
+    static bool CommandBuilt(TCommandId id);
 
     // The calculation's side of the window.
     void CalculationStarted();
@@ -247,6 +258,10 @@ private:
 
     // The worksheet as a model and back (WindowFiles.cpp).
     void FillSettings(TPageSettings& settings) const;
+    // The boxes of a file or a snapshot replace the page's boxes and are laid out on it.
+    void LoadBoxes(const std::vector<TBoxRecord>& records, bool wholeFile);
+    void ClearBoxes();
+    void BuildBoxLayer();
     void ApplySettings(const TPageSettings& settings, bool wholeFile);
     void PageToWorksheet(TWorksheetModel& model);
     void ApplyWorksheet(const TWorksheetModel& model);
@@ -280,7 +295,8 @@ private:
     TKeyboard keyboard_;
     std::unique_ptr<TPageInput> input_;
     TOwnFiles ownFiles_{*this};
-    std::vector<TBoxRecord> boxes_;
+    // What the live boxes do not hold of their file records, by box Id.
+    TBoxExtrasStore boxExtras_;
     TPageExtras extras_;
     std::unique_ptr<TPreferences> prefs_;
     ISettingsStore* store_ = nullptr;
@@ -309,6 +325,9 @@ private:
     TPanelButton* panelEnter_ = nullptr;
     TPanelButton* panelReset_ = nullptr;
     TPanelButton* panelClear_ = nullptr;
+    TPanelButton* panelAnsi_ = nullptr;
+    TPanelButton* panelSymbol_ = nullptr;
+    TPanelButton* panelEsc_ = nullptr;
 
     QLabel* status_ = nullptr;
     bool statusError_ = false;
@@ -344,6 +363,12 @@ private:
     std::unique_ptr<TBoxList> boxList_;
     std::unique_ptr<TCalcHost> host_;
     std::unique_ptr<TCalcDriver> driver_;
+    // The box list's undo observer, the page's edit observer and the symbol lookup of the
+    // boxes; the layer goes first, handing the list its observer back.
+    std::unique_ptr<IBoxObserver> boxUndo_;
+    std::unique_ptr<IEditObserver> editRelay_;
+    std::unique_ptr<IVariableSource> boxVariables_;
+    std::unique_ptr<TBoxLayer> boxLayer_;
 };
 
 } // namespace quorbel

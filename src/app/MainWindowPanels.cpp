@@ -22,6 +22,7 @@
 #include "app/Modes.h"
 #include "app/PageView.h"
 #include "app/PanelButton.h"
+#include "app/boxes/BoxLayer.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/dialogs/FrameDialog.h"
 #include "app/pages/PageListControl.h"
@@ -282,8 +283,8 @@ void TMainWindow::BuildPanels() {
 
     // The top panel: the tool buttons are added with the menus; the boxes and modes follow.
     auto* top = new QHBoxLayout(panelTop_);
-    top->setContentsMargins(6, 2, 6, 2);
-    top->setSpacing(4);
+    top->setContentsMargins(3, 2, 3, 2);
+    top->setSpacing(2);
     top->addStretch(1);
 
     auto* sizeGroup = new QVBoxLayout;
@@ -319,16 +320,36 @@ void TMainWindow::BuildPanels() {
     panelSub_->setObjectName(QStringLiteral("PanelSubscript"));
     panelSub_->setToolTip(QStringLiteral("Subscript"));
     for (TPanelButton* b : {panelSuper_, panelSub_}) {
-        b->setFixedSize(36, 26);
+        b->setFixedSize(32, 26);
         scriptPanels->addWidget(b);
     }
     connect(panelSuper_, &TPanelButton::clicked, this, [this] { ScriptPanelClick(true); });
     connect(panelSub_, &TPanelButton::clicked, this, [this] { ScriptPanelClick(false); });
-    auto* scriptCaption = new QLabel(QStringLiteral("Script"), panelTop_);
-    scriptCaption->setAlignment(Qt::AlignHCenter);
+
+    // Below the script panels, the typing font ("A" ANSI, "W" Symbol) and ESC words: the
+    // typing modes in one group keep the bar short enough for the smallest window.
+    auto* fontPanels = new QHBoxLayout;
+    fontPanels->setSpacing(2);
+    panelAnsi_ = new TPanelButton(QStringLiteral("A"), panelTop_);
+    panelAnsi_->setObjectName(QStringLiteral("PanelA"));
+    panelAnsi_->setToolTip(QStringLiteral("ANSI font"));
+    panelSymbol_ = new TPanelButton(QStringLiteral("W"), panelTop_);
+    panelSymbol_->setObjectName(QStringLiteral("PanelW"));
+    panelSymbol_->setToolTip(QStringLiteral("Symbol font"));
+    panelEsc_ = new TPanelButton(QStringLiteral("ESC"), panelTop_);
+    panelEsc_->setObjectName(QStringLiteral("PanelESC"));
+    panelEsc_->setToolTip(QStringLiteral("ESC words"));
+    for (TPanelButton* b : {panelAnsi_, panelSymbol_, panelEsc_}) {
+        b->setFixedSize(b == panelEsc_ ? 28 : 20, 24);
+        fontPanels->addWidget(b);
+    }
+    connect(panelAnsi_, &TPanelButton::clicked, this, [this] { SetTypingFont(false); });
+    connect(panelSymbol_, &TPanelButton::clicked, this, [this] { SetTypingFont(true); });
+    connect(panelEsc_, &TPanelButton::clicked, this, &TMainWindow::EscPanelClick);
+    scriptGroup->setSpacing(3);
     scriptGroup->addStretch(1);
     scriptGroup->addLayout(scriptPanels);
-    scriptGroup->addWidget(scriptCaption);
+    scriptGroup->addLayout(fontPanels);
     scriptGroup->addStretch(1);
     top->insertLayout(3, scriptGroup);
 
@@ -531,7 +552,7 @@ QAction* TMainWindow::Action(TCommandId id) const {
 void TMainWindow::UpdateCommands() {
     for (const TCommand& cmd : Commands()) {
         QAction* action = actions_.at(cmd.Id);
-        const bool shown = CommandShown(cmd, features_);
+        const bool shown = CommandShown(cmd, features_) && CommandBuilt(cmd.Id);
         action->setVisible(shown);
         // A hidden command's shortcut must not reach a command that is not there.
         action->setEnabled(shown);
@@ -640,6 +661,8 @@ void TMainWindow::RunCommand(TCommandId id) {
         return PRButtonClearClick();
     case ButtonPrecision:
         return SpeedButtonPrecisionClick();
+    case InsertResultBox:
+        return Menu_InsertResultBoxClick();
     default:
         return; // the others are hidden until what they need exists
     }
@@ -696,6 +719,7 @@ int TMainWindow::SetFontSize(int size) {
 void TMainWindow::ShowFontSize(int size) {
     size = view_->SetFontSize(ClampFontSize(size));
     comboFontSize_->setEditText(Text(FontSizeText(size)));
+    if (boxLayer_) boxLayer_->ViewChanged();
 }
 
 void TMainWindow::ComboFontSizeExit() {
@@ -711,6 +735,7 @@ void TMainWindow::ComboFontSizeExit() {
 void TMainWindow::SetGridShown(bool on) {
     view_->SetGridLines(on);
     actions_.at(TCommandId::ViewGrid)->setChecked(on);
+    if (boxLayer_) boxLayer_->ViewChanged();
 }
 
 void TMainWindow::SetAngleRadians(bool radians) {
@@ -767,8 +792,12 @@ void TMainWindow::ComboPlacesExit() {
 void TMainWindow::SetLongTerm(bool on) {
     ProgramState().LongTerm = on;
     // Long names and ESC words would read the same letters two ways.
-    if (on) escMode_ = false;
+    if (on) {
+        escMode_ = false;
+        input_->SetEscMode(false);
+    }
     actions_.at(TCommandId::OptionsLongTerm)->setChecked(on);
+    UpdateModePanels();
 }
 
 void TMainWindow::SetColumnSpace(int space) {
@@ -795,6 +824,18 @@ void TMainWindow::ScriptPanelClick(bool superscript) {
     view_->setFocus();
 }
 
+void TMainWindow::SetTypingFont(bool symbol) {
+    ProgramState().SymbolFontActive = symbol;
+    UpdateModePanels();
+    view_->setFocus();
+}
+
+void TMainWindow::EscPanelClick() {
+    input_->SetEscMode(!input_->EscMode);
+    UpdateModePanels();
+    view_->setFocus();
+}
+
 void TMainWindow::UpdateModePanels() {
     if (!panelDeg_) return;
     const TValueState& v = ValueState();
@@ -806,6 +847,14 @@ void TMainWindow::UpdateModePanels() {
     panelHex_->SetActive(v.Display.HexMode);
     panelSuper_->SetActive(page_->ScriptMode == 2);
     panelSub_->SetActive(page_->ScriptMode == 1);
+    const bool symbol = ProgramState().SymbolFontActive.load();
+    panelAnsi_->SetActive(!symbol);
+    panelSymbol_->SetActive(symbol);
+    view_->SetCanvasFont(symbol);
+    // Under Long Term the ESC panel stands highlighted and takes no clicks.
+    const bool longTerm = ProgramState().LongTerm.load();
+    panelEsc_->setEnabled(!longTerm);
+    panelEsc_->SetActive(longTerm || input_->EscMode);
 }
 
 } // namespace quorbel

@@ -3,16 +3,21 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 #include <QString>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 #include "worksheet/CharMap.h"
 #include "worksheet/State.h"
@@ -295,12 +300,7 @@ void DrawRootLines(QPainter& p, const TRootLines& lines, TQBPlotter* plotter) {
 }
 
 QFont GlyphFont(const TGlyphLayout& g) {
-    // Metric stand-ins for the system's two page fonts; Symbol-font cells are drawn through
-    // the shared Symbol table as Unicode characters.
-    QFont font(g.Symbol ? QStringLiteral("DejaVu Sans") : QStringLiteral("Liberation Mono"));
-    font.setPixelSize(std::max(FontPixelHeight(g.FontSize), 1));
-    font.setBold(g.Bold);
-    return font;
+    return PageFont(g.Symbol, g.FontSize, g.Bold);
 }
 
 void DrawGlyph(QPainter& p, const TGlyphLayout& g, const TCellBox& r, int size) {
@@ -323,6 +323,128 @@ void DrawGlyph(QPainter& p, const TGlyphLayout& g, const TCellBox& r, int size) 
         return;
     }
     p.drawText(at, text);
+}
+
+// ---- the glyph cache ----------------------------------------------------------------------
+
+struct TCachedFont {
+    QFont Font;
+    int Ascent = 0;
+    QRawFont Raw;
+    // The glyph of a character in the font itself; 0 when another font stands in for it.
+    std::unordered_map<char32_t, quint32> Glyphs;
+
+    quint32 Glyph(char32_t ch) {
+        auto it = Glyphs.find(ch);
+        if (it != Glyphs.end()) return it->second;
+        const QList<quint32> found = Raw.glyphIndexesForString(QString::fromUcs4(&ch, 1));
+        const quint32 glyph = found.size() == 1 ? found.front() : 0;
+        Glyphs.emplace(ch, glyph);
+        return glyph;
+    }
+};
+
+} // namespace
+
+// Plain characters are not drawn one by one: consecutive ones of one font and colour go out as
+// one glyph run, in the order they came. Anything else drawn flushes the run first, so the
+// picture is painted in the same order as cell by cell.
+struct TGlyphCache::TImpl {
+    std::unordered_map<uint32_t, TCachedFont> Fonts;
+    // A tall piece cut to its cell: character, font, colour, cell size, offset.
+    using TPieceKey = std::tuple<char32_t, uint32_t, uint32_t, int, int, int, int>;
+    std::map<TPieceKey, QImage> Pieces;
+
+    QPainter* RunPainter = nullptr;
+    TCachedFont* RunFont = nullptr;
+    uint32_t RunColor = 0;
+    QList<quint32> RunGlyphs;
+    QList<QPointF> RunPositions;
+
+    static uint32_t FontKey(bool symbol, int size, bool bold) {
+        return uint32_t(size) << 2 | (symbol ? 2u : 0u) | (bold ? 1u : 0u);
+    }
+
+    TCachedFont& Font(bool symbol, int size, bool bold) {
+        const uint32_t key = FontKey(symbol, size, bold);
+        auto it = Fonts.find(key);
+        if (it != Fonts.end()) return it->second;
+        TCachedFont& f = Fonts[key];
+        f.Font = PageFont(symbol, size, bold);
+        f.Ascent = QFontMetrics(f.Font).ascent();
+        f.Raw = QRawFont::fromFont(f.Font);
+        return f;
+    }
+
+    void Add(QPainter& p, TCachedFont& font, uint32_t color, quint32 glyph, const QPoint& at) {
+        if (RunPainter != &p || RunFont != &font || RunColor != color) Flush();
+        RunPainter = &p;
+        RunFont = &font;
+        RunColor = color;
+        RunGlyphs.append(glyph);
+        RunPositions.append(QPointF(at));
+    }
+
+    void Flush() {
+        if (RunGlyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(RunFont->Raw);
+        run.setGlyphIndexes(RunGlyphs);
+        run.setPositions(RunPositions);
+        RunPainter->setPen(ToQColor(RunColor));
+        RunPainter->drawGlyphRun(QPointF(0, 0), run);
+        RunGlyphs.clear();
+        RunPositions.clear();
+    }
+
+    // The piece drawn into a picture of its cell and one pixel more above and below.
+    const QImage& Piece(TCachedFont& font, uint32_t fontKey, const TGlyphLayout& g,
+                        const TCellBox& r) {
+        const TPieceKey key{g.Char, fontKey, g.Color, r.Width(), r.Height(), g.Dx, g.Dy};
+        auto it = Pieces.find(key);
+        if (it != Pieces.end()) return it->second;
+        QImage image(std::max(r.Width(), 1), r.Height() + 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        ip.setFont(font.Font);
+        ip.setPen(ToQColor(g.Color));
+        ip.drawText(QPoint(g.Dx, g.Dy + 1 + font.Ascent), QString::fromUcs4(&g.Char, 1));
+        ip.end();
+        return Pieces.emplace(key, std::move(image)).first->second;
+    }
+};
+
+TGlyphCache::TGlyphCache() : impl_(std::make_unique<TImpl>()) {}
+TGlyphCache::~TGlyphCache() = default;
+
+namespace {
+
+void DrawGlyphCached(QPainter& p, TGlyphCache::TImpl& c, const TGlyphLayout& g, const TCellBox& r,
+                     int size) {
+    if (g.Kind == TGlyphKind::Bar) {
+        c.Flush();
+        const int m = r.Top + (r.Bottom - r.Top) / 2;
+        PlainLine(p, r.Left - 1, m, r.Right, m, PageLineWidth(size), g.Color);
+        return;
+    }
+    if (g.Kind == TGlyphKind::None || g.Char == 0) return;
+    const uint32_t fontKey = TGlyphCache::TImpl::FontKey(g.Symbol, g.FontSize, g.Bold);
+    TCachedFont& font = c.Font(g.Symbol, g.FontSize, g.Bold);
+    if (g.Kind == TGlyphKind::TallPiece) {
+        c.Flush();
+        p.drawImage(r.Left, r.Top - 1, c.Piece(font, fontKey, g, r));
+        return;
+    }
+    const QPoint at(r.Left + g.Dx, r.Top + g.Dy + font.Ascent);
+    const quint32 glyph = font.Glyph(g.Char);
+    if (glyph != 0) {
+        c.Add(p, font, g.Color, glyph, at);
+        return;
+    }
+    c.Flush();
+    p.setFont(font.Font);
+    p.setPen(ToQColor(g.Color));
+    p.drawText(at, QString::fromUcs4(&g.Char, 1));
 }
 
 void DrawDiagnostics(QPainter& p, const TEditText& page, const TPageDrawContext& ctx, int col,
@@ -350,8 +472,20 @@ void DrawDiagnostics(QPainter& p, const TEditText& page, const TPageDrawContext&
 
 } // namespace
 
-void gridDrawCell(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int col, int row,
-                  const TCellBox& r) {
+QFont PageFont(bool symbol, int size, bool bold) {
+    // Metric stand-ins for the system's two page fonts; Symbol-font cells are drawn through
+    // the shared Symbol table as Unicode characters.
+    QFont font(symbol ? QStringLiteral("DejaVu Sans") : QStringLiteral("Liberation Mono"));
+    font.setPixelSize(std::max(FontPixelHeight(size), 1));
+    font.setBold(bold);
+    return font;
+}
+
+namespace {
+
+// One cell; with a cache its plain characters may still wait in the cache's glyph run.
+void DrawCell(QPainter& p, TEditText& page, const TPageDrawContext& ctx, TGlyphCache::TImpl* cache,
+              int col, int row, const TCellBox& r) {
     if (!TEditText::InPage(col, row)) return;
     if (ProgramState().DrawSuspended.load()) return;
     if (ctx.Printing && ctx.FromGrid) return;
@@ -359,7 +493,11 @@ void gridDrawCell(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int
     const TXChar& cell = page.Cell(col, row);
     if (cell.Ch != 0) page.RaiseExtents(col, row);
 
-    DrawGlyph(p, LayoutGlyph(cell, page.Over(col, row), ctx.Size), r, ctx.Size);
+    const TGlyphLayout glyph = LayoutGlyph(cell, page.Over(col, row), ctx.Size);
+    if (cache)
+        DrawGlyphCached(p, *cache, glyph, r, ctx.Size);
+    else
+        DrawGlyph(p, glyph, r, ctx.Size);
 
     if (ctx.Refresh) {
         ctx.Refresh->Armed = 1;
@@ -368,14 +506,41 @@ void gridDrawCell(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int
     }
 
     const int w = RootWorkingRow(page, col, row);
-    if (HasRootLines(page, col, w))
-        DrawRootLines(p, RootLinesOfCell(page, col, w, ctx.Grid, ctx.Size), ctx.Plotter);
+    const bool rootLines = HasRootLines(page, col, w);
+    const bool diagnostics = ctx.ShowRootMasks || ctx.ShowBarFlags;
+    const bool unlocked = (page.Over(col, row).LockFlags & LockUnlocked) != 0;
+    if (cache && (rootLines || diagnostics || unlocked)) cache->Flush();
 
-    if (ctx.ShowRootMasks || ctx.ShowBarFlags) DrawDiagnostics(p, page, ctx, col, row, r);
+    if (rootLines) DrawRootLines(p, RootLinesOfCell(page, col, w, ctx.Grid, ctx.Size), ctx.Plotter);
 
-    if (page.Over(col, row).LockFlags & LockUnlocked)
+    if (diagnostics) DrawDiagnostics(p, page, ctx, col, row, r);
+
+    if (unlocked)
         PlainLine(p, r.Left - 1, r.Bottom, r.Right + 1, r.Bottom, ctx.Size / 12 + 1,
                   ctx.Grid.GridLines ? PageColor::Gray : PageColor::Silver);
+}
+
+// Cached glyphs are pictures for a pixel raster; printers and scaled painters draw text.
+TGlyphCache::TImpl* UsableCache(QPainter& p, const TPageDrawContext& ctx) {
+    return ctx.Cache && CanPlotSmoothly(p) ? &ctx.Cache->Impl() : nullptr;
+}
+
+} // namespace
+
+void gridDrawCell(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int col, int row,
+                  const TCellBox& r) {
+    TGlyphCache::TImpl* cache = UsableCache(p, ctx);
+    DrawCell(p, page, ctx, cache, col, row, r);
+    if (cache) cache->Flush();
+}
+
+void DrawPageCells(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int firstCol,
+                   int lastCol, int firstRow, int lastRow) {
+    TGlyphCache::TImpl* cache = UsableCache(p, ctx);
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (int c = firstCol; c <= lastCol; ++c)
+            DrawCell(p, page, ctx, cache, c, r, ctx.Grid.Cell(c, r));
+    if (cache) cache->Flush();
 }
 
 void DrawErrorMarker(QPainter& p, const TErrorMarker& marker, const TGridGeometry& grid) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "charts/Plotter.h"
 #include "worksheet/Edit.h"
 
+class QFont;
 class QPainter;
 
 namespace quorbel {
@@ -134,6 +136,23 @@ struct TDelayedRefresh {
     int Armed = 0;
 };
 
+// What repeated painting can keep from one cell to the next: the page fonts with their
+// ascents, the glyph of each character in them, and the tall pieces already cut to their
+// cells. Painting without one gives the same picture, only slower.
+class TGlyphCache {
+public:
+    TGlyphCache();
+    ~TGlyphCache();
+    TGlyphCache(const TGlyphCache&) = delete;
+    TGlyphCache& operator=(const TGlyphCache&) = delete;
+
+    struct TImpl;
+    TImpl& Impl() { return *impl_; }
+
+private:
+    std::unique_ptr<TImpl> impl_;
+};
+
 struct TPageDrawContext {
     int Size = 16; // font size in points
     TGridGeometry Grid;
@@ -143,12 +162,21 @@ struct TPageDrawContext {
     TDelayedRefresh* Refresh = nullptr; // the counters of the delayed repaint, if any
     bool ShowRootMasks = false;         // diagnostic overlays
     bool ShowBarFlags = false;
+    TGlyphCache* Cache = nullptr; // fonts and glyphs kept between paints, if any
 };
+
+// The page's two fonts at size points: the ANSI font, or the Symbol font's stand-in.
+QFont PageFont(bool symbol, int size, bool bold = false);
 
 // Draws cell (col, row) of the page into its rectangle r. Root lines and tall signs reach
 // past r into the neighbouring cells; the caller clips.
 void gridDrawCell(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int col, int row,
                   const TCellBox& r);
+
+// Draws the cells of columns firstCol..lastCol and rows firstRow..lastRow, each into its
+// rectangle of ctx.Grid, as gridDrawCell would one by one.
+void DrawPageCells(QPainter& p, TEditText& page, const TPageDrawContext& ctx, int firstCol,
+                   int lastCol, int firstRow, int lastRow);
 
 void DrawErrorMarker(QPainter& p, const TErrorMarker& marker, const TGridGeometry& grid);
 

@@ -16,6 +16,7 @@ namespace quorbel {
 namespace {
 const QColor GridLineColor(0xE4, 0xE8, 0xEE);
 const QColor CursorColor(0x33, 0x66, 0xCC);
+const QColor SymbolCursorColor(0x99, 0x33, 0xAA); // typing goes in the Symbol font
 const QColor SelectionColor(0x33, 0x66, 0xCC, 48);
 
 QRect ToQRect(const TCellBox& b) {
@@ -85,6 +86,16 @@ void TPageView::SetDiagnostics(bool rootMasks, bool barFlags) {
     showRootMasks_ = rootMasks;
     showBarFlags_ = barFlags;
     viewport()->update();
+}
+
+void TPageView::SetCanvasFont(bool symbol) {
+    if (canvasSymbol_ == symbol) return;
+    canvasSymbol_ = symbol;
+    viewport()->update(CellRect(page_.CursorCol, page_.CursorRow).adjusted(-2, -2, 2, 2));
+}
+
+QFont TPageView::CanvasFont() const {
+    return PageFont(canvasSymbol_, size_);
 }
 
 void TPageView::ShowErrorMarker(const TErrorMarker& marker) {
@@ -192,9 +203,8 @@ void TPageView::paintEvent(QPaintEvent* event) {
     ctx.Refresh = &refresh_;
     ctx.ShowRootMasks = showRootMasks_;
     ctx.ShowBarFlags = showBarFlags_;
-    for (int r = firstRow; r <= lastRow; ++r)
-        for (int c = firstCol; c <= lastCol; ++c)
-            gridDrawCell(p, page_, ctx, c, r, g.Cell(c, r));
+    ctx.Cache = &glyphs_;
+    DrawPageCells(p, page_, ctx, firstCol, lastCol, firstRow, lastRow);
 
     if (input_ && input_->BlockSelected()) {
         const TRect& s = input_->Selection;
@@ -202,7 +212,8 @@ void TPageView::paintEvent(QPaintEvent* event) {
         p.fillRect(area, SelectionColor);
     }
 
-    p.setPen(QPen(CursorColor, 2));
+    p.setFont(CanvasFont());
+    p.setPen(QPen(canvasSymbol_ ? SymbolCursorColor : CursorColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(CellRect(page_.CursorCol, page_.CursorRow).adjusted(1, 1, -1, -1));
 

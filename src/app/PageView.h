@@ -4,6 +4,7 @@
 // selection a drag or Shift with an arrow stretches, and follows the cursor.
 
 #include <QAbstractScrollArea>
+#include <QFont>
 
 #include <utility>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     // While a page is printed the view's own repaints draw no cells.
     void SetPrinting(bool on);
     void SetDiagnostics(bool rootMasks, bool barFlags);
+    // The typing font, ANSI or Symbol: the canvas font, which the cursor shows.
+    void SetCanvasFont(bool symbol);
+    bool CanvasSymbol() const { return canvasSymbol_; }
+    QFont CanvasFont() const;
 
     // The red frame of a worksheet error, shown until HideErrorMarker or a new page.
     void ShowErrorMarker(const TErrorMarker& marker);
@@ -97,8 +102,10 @@ private:
     int size_ = 16;
     TGridGeometry grid_; // origin (0, 0): page coordinates
     bool printing_ = false;
+    bool canvasSymbol_ = false;
     bool showRootMasks_ = false, showBarFlags_ = false;
     TQBPlotter plotter_{nullptr};
+    TGlyphCache glyphs_;
     TDelayedRefresh refresh_;
     TErrorMarker marker_;
     std::vector<std::pair<int, int>> readingPath_;

@@ -95,15 +95,15 @@ void TMainWindow::PageToWorksheet(TWorksheetModel& model) {
         if (!StoredKind(page.Kind)) continue;
         model.Pages.push_back({TPageKind(page.Kind), page.ShortName(), page.CurrentText()});
     }
-    model.Boxes = boxes_;
+    model.Boxes = Boxes();
 }
 
 void TMainWindow::ApplyWorksheet(const TWorksheetModel& model) {
     pageList_->CloseAllPages();
-    boxes_ = model.Boxes;
     page_->Reset();
     ModelToPage(model, *page_);
     ApplySettings(model.Settings, true);
+    LoadBoxes(model.Boxes, true);
     // The file holds the newest page first; created from the last record back, the pages
     // keep their order from one save to the next.
     for (auto it = model.Pages.rbegin(); it != model.Pages.rend(); ++it) {

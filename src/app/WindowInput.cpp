@@ -114,7 +114,7 @@ void TMainWindow::ShowDiagnostics(bool rootMasks, bool barFlags) {
     view_->SetDiagnostics(rootMasks, barFlags);
 }
 
-// Boxes read from a file are kept, not shown: there is nothing on the page to lay out.
+// The diagnostic cascade that finds lost boxes is not built yet.
 void TMainWindow::CascadeBoxes() {}
 void TMainWindow::RestoreBoxes() {}
 
@@ -139,12 +139,12 @@ void TMainWindow::InputHandled() {
 
 void TMainWindow::FillSnapshot(TWorksheetModel& model) {
     FillSettings(model.Settings);
-    model.Boxes = boxes_;
+    model.Boxes = Boxes();
 }
 
 void TMainWindow::SnapshotRestored(const TWorksheetModel& model) {
-    boxes_ = model.Boxes;
     ApplySettings(model.Settings, false);
+    LoadBoxes(model.Boxes, false);
 }
 
 void TMainWindow::Menu_EditUndoClick() {

@@ -1,8 +1,9 @@
 // quorbel-calc: the headless calculator. Reads a page in the page text form (or a worksheet
 // file), calculates it as the window's Enter panel does (errors reported, the Long Term retry
 // applies) on the same calculation thread host, and prints the page with its results in the
-// page text form, then the status line. The display, input and menu statements talk on
-// standard output and standard input; Ctrl+C is the cancel button.
+// page text form, then the status line; or writes the calculated page as a worksheet file,
+// with its boxes. The display, input and menu statements talk on standard output and standard
+// input; Ctrl+C is the cancel button.
 
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "WorksheetInput.h"
 #include "boxes/ObjectBoxes.h"
 #include "display/Format.h"
+#include "documents/WorksheetFile.h"
 #include "engine/CalcSettings.h"
 #include "engine/Driver.h"
 #include "language/PageDirectory.h"
@@ -34,7 +36,9 @@ constexpr const char* Usage =
     "usage: quorbel-calc FILE [options]\n"
     "  FILE                    a page in the page text form (\"-\": standard input), or a\n"
     "                          worksheet file (.qbc)\n"
-    "  --out FILE              write the calculated page to FILE instead of standard output\n"
+    "  --out FILE              write the calculated page to FILE instead of standard output;\n"
+    "                          a .qbc or .qbr name writes a worksheet file (page, settings,\n"
+    "                          program pages and boxes)\n"
     "  --high-precision on|off high-precision numbers\n"
     "  --hex on|off            results in hexadecimal\n"
     "  --deg, --rad            angles in degrees or radians\n"
@@ -170,10 +174,13 @@ extern "C" void OnInterrupt(int) {
     ProgramState().BreakRequested.store(true);
 }
 
-bool ReadInput(const std::string& input, TEditText& page, TPageExtras& extras) {
+// A worksheet file is kept whole in worksheet: its boxes join the calculation.
+bool ReadInput(const std::string& input, TEditText& page, TPageExtras& extras,
+               std::unique_ptr<TWorksheetModel>& worksheet) {
     if (input != "-" && IsWorksheetFileName(input)) {
         std::string problem;
-        if (LoadWorksheetAsText(input, page, extras, problem)) return true;
+        worksheet = std::make_unique<TWorksheetModel>(TWorksheetModel::TNoPlanes{});
+        if (LoadWorksheetAsText(input, page, extras, problem, worksheet.get())) return true;
         std::cerr << "quorbel-calc: " << input << ": " << problem << '\n';
         return false;
     }
@@ -213,7 +220,8 @@ int main(int argc, char** argv) {
     TPrintFeedback feedback;
     auto page = std::make_unique<TEditText>(feedback);
     TPageExtras extras;
-    if (!ReadInput(options.Input, *page, extras)) return 2;
+    std::unique_ptr<TWorksheetModel> worksheet;
+    if (!ReadInput(options.Input, *page, extras, worksheet)) return 2;
     TCalcSettings settings;
     if (!settings.Read(extras.Settings, problem)) {
         std::cerr << "quorbel-calc: " << options.Input << ": cannot use the setting " << problem
@@ -227,6 +235,9 @@ int main(int argc, char** argv) {
     TRouter router(*page);
     TScanner scanner(*page, router);
     TBoxList boxes(*page);
+    TBoxExtrasStore boxExtras;
+    // Result boxes bind to their variables; automatic tables join them after the calculation.
+    if (worksheet) RecordsToBoxes(worksheet->Boxes, boxes, boxExtras);
     TTextPageDirectory pages(extras.Pages);
     TCalcHost host;
     host.Dialogs = ConsoleDialogs();
@@ -246,6 +257,16 @@ int main(int argc, char** argv) {
     std::string status = outcome.StatusText;
     if (!status.empty() && status.back() == '\r') status.pop_back();
     ClearRoutingBytes(*page);
+    if (!options.Output.empty() && IsWorksheetFileName(options.Output)) {
+        auto out = std::make_unique<TWorksheetModel>(TWorksheetModel::TNoPlanes{});
+        BuildWorksheet(*page, extras, worksheet.get(), boxes, boxExtras, *out);
+        if (!SaveWorksheetFile(options.Output, *out)) {
+            std::cerr << "quorbel-calc: cannot write " << options.Output << '\n';
+            return 2;
+        }
+        std::cout << status << '\n';
+        return outcome.Error ? 1 : 0;
+    }
     const std::string result = WritePageText(*page, &extras);
     if (options.Output.empty()) {
         std::cout << result;

@@ -172,7 +172,8 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_EQ(w->Preferences().Integer(TPrefId::STARTER), 2);
 
     // Only what works is offered: the window calculates, so Enter, Reset and Auto Calc are there.
-    EXPECT_EQ(VisibleMenus(*w), QStringList({"File", "Edit", "View", "Extras", "Options", "Help"}));
+    EXPECT_EQ(VisibleMenus(*w),
+              QStringList({"File", "Edit", "View", "Insert", "Extras", "Options", "Help"}));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonEnter")->isVisibleTo(w.get()));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonReset")->isVisibleTo(w.get()));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonClear")->isVisibleTo(w.get()));
@@ -557,6 +558,78 @@ TEST_F(MainWindowTest, ScriptPanelsAndExtras) {
     EXPECT_EQ(w->Action(ExtrasRemark)->shortcut(), QKeySequence(Qt::Key_F2));
     w->Action(ExtrasUnlockCell)->trigger();
     EXPECT_TRUE(page.Over(1, 1).LockFlags & LockUnlocked);
+}
+
+// The typing font and ESC panels follow the keys as well as the clicks.
+TEST_F(MainWindowTest, FontAndEscPanels) {
+    auto w = Open();
+    TEditText& page = w->Page();
+    TPageView* view = w->View();
+    auto* ansi = Find<TPanelButton>(*w, "PanelA");
+    auto* symbol = Find<TPanelButton>(*w, "PanelW");
+    auto* esc = Find<TPanelButton>(*w, "PanelESC");
+    EXPECT_TRUE(ansi->Active());
+    EXPECT_FALSE(symbol->Active());
+    EXPECT_FALSE(esc->Active());
+    page.CursorCol = 0;
+    page.CursorRow = 1;
+
+    Click(*w, "PanelW");
+    EXPECT_TRUE(symbol->Active());
+    EXPECT_FALSE(ansi->Active());
+    EXPECT_TRUE(view->CanvasSymbol());
+    QTest::keyClicks(view, "a");
+    EXPECT_EQ(page.Cell(0, 1).Ch, 'a');
+    EXPECT_TRUE(page.Cell(0, 1).Has(XF::SymbolFont)) << "a Greek letter";
+    Click(*w, "PanelA");
+    EXPECT_FALSE(view->CanvasSymbol());
+    EXPECT_EQ(view->CanvasFont().family(), PageFont(false, 16).family());
+    QTest::keyClicks(view, "b");
+    EXPECT_FALSE(page.Cell(1, 1).Has(XF::SymbolFont));
+    QTest::keyClick(view, Qt::Key_Period, Qt::ControlModifier); // Ctrl+. switches the font
+    EXPECT_TRUE(symbol->Active());
+    QTest::keyClick(view, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_TRUE(ansi->Active());
+
+    page.CursorCol = 0;
+    page.CursorRow = 3;
+    Click(*w, "PanelESC");
+    EXPECT_TRUE(esc->Active());
+    QTest::keyClicks(view, "ab");
+    for (int col : {0, 1})
+        EXPECT_TRUE(page.Cell(col, 3).Has(XF::EscWord | XF::EscShown)) << col;
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(esc->Active());
+    EXPECT_FALSE(w->Input().EscMode);
+    QTest::keyClicks(view, "c");
+    EXPECT_FALSE(page.Cell(2, 3).Has(XF::EscWord));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(esc->Active());
+    EXPECT_TRUE(w->Input().EscMode);
+
+    // Long Term ends ESC words and holds the panel highlighted until it goes off.
+    w->Action(OptionsLongTerm)->trigger();
+    EXPECT_FALSE(w->Input().EscMode);
+    EXPECT_FALSE(esc->isEnabled());
+    EXPECT_TRUE(esc->Active());
+    esc->click();
+    EXPECT_FALSE(w->Input().EscMode) << "a disabled panel takes no clicks";
+    w->Action(OptionsLongTerm)->trigger();
+    EXPECT_TRUE(esc->isEnabled());
+    EXPECT_FALSE(esc->Active());
+}
+
+// A failing calculation is tried again with Long Term flipped; afterwards the ESC panel shows
+// the mode the user chose, not the one of the retry.
+TEST_F(MainWindowTest, EscPanelAfterALongTermRetry) {
+    auto w = Open();
+    ASSERT_TRUE(w->OpenPageText(WriteFile(dir, "bad.txt", "y=q+1=\n")));
+    Click(*w, "PRButtonEnter");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProgramState().Busy; }, 20000));
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_FALSE(ProgramState().LongTerm);
+    EXPECT_TRUE(Find<TPanelButton>(*w, "PanelESC")->isEnabled());
+    EXPECT_FALSE(Find<TPanelButton>(*w, "PanelESC")->Active());
 }
 
 TEST_F(MainWindowTest, ColumnSpaceButtonNeverGoesBelowTwo) {

@@ -723,6 +723,33 @@ TEST_F(PageDraw, ReadingPathJoinsTheCellCentres) {
 }
 
 // Writes the sample page as a picture when QUORBEL_SNAPSHOT_DIR names a folder, to look at.
+// The view keeps fonts, glyphs and cut tall pieces between paints and sends plain characters
+// out in runs; the picture must be the one the cell painter draws cell by cell, in colour,
+// raised, lowered, bold and at a size where the offsets change.
+TEST_F(PageDraw, KeptGlyphsDrawTheSamePicture) {
+    Load(SamplePage);
+    for (int size : {12, 16, 30}) {
+        TPageDrawContext ctx;
+        ctx.Size = size;
+        ctx.Grid = TGridGeometry::ForFontSize(size, true);
+        TGlyphCache cache;
+        QImage plain(900, 1400, QImage::Format_RGB32), kept = plain;
+        for (int pass = 0; pass < 2; ++pass) { // the second pass draws from the cache
+            for (QImage* image : {&plain, &kept}) {
+                image->fill(Qt::white);
+                ctx.Cache = image == &kept ? &cache : nullptr;
+                QPainter p(image);
+                DrawPageCells(p, *page, ctx, 0, 40, 0, 30);
+            }
+            int differ = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x)
+                    if (plain.pixel(x, y) != kept.pixel(x, y)) ++differ;
+            EXPECT_EQ(differ, 0) << "size " << size << " pass " << pass;
+        }
+    }
+}
+
 TEST_F(PageDraw, SamplePage) {
     Load(SamplePage);
     TPageView view(*page);

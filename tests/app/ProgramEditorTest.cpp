@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,16 +14,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/MainWindow.h"
+#include "app/PageView.h"
 #include "app/pages/Editors.h"
 #include "app/pages/HighLightLexer.h"
 #include "app/pages/PageListControl.h"
 #include "app/pages/ProgPanelWidget.h"
 #include "calc/Errors.h"
+#include "documents/SettingsStore.h"
 #include "pages/ModuleText.h"
+#include "platform/QtText.h"
+#include "values/ValueState.h"
+#include "worksheet/State.h"
 
 namespace quorbel {
 namespace {
@@ -441,6 +450,98 @@ TEST_F(ProgramEditorTest, RendersHighlightedProgram) {
     EXPECT_GT(count(ColourFromBgr(0x800000)), 10);  // keywords
     EXPECT_GT(count(ColourFromBgr(0x008000)), 10);  // comments
     EXPECT_GT(count(ColourFromBgr(0x0000FF)), 100); // the marked line
+}
+
+// ---- program pages in the main window ---------------------------------------------------------
+
+// The whole path of a program page: the File menu makes it, the worksheet calls its function,
+// the window calculates on its thread, and an error in the page comes back to its editor.
+class ProgramPageWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TMainWindow> Open() {
+        TStartOptions options;
+        options.Store = &store;
+        options.StartFolder = dir.filePath("start").toStdString();
+        options.StartMessage = false;
+        auto w = std::make_unique<TMainWindow>(options);
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+
+    static void Key(TMainWindow& w, int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w.View(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w.View(), &release);
+    }
+    static void TypeOnPage(TMainWindow& w, const QString& text) {
+        for (QChar c : text) {
+            const bool letter = c.isLetter();
+            Key(w, letter ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
+        }
+    }
+    // F8 calculates and reports; the calculation runs on its own thread.
+    static bool Calculate(TMainWindow& w) {
+        Key(w, Qt::Key_F8);
+        return WaitIdle();
+    }
+    static bool WaitIdle() {
+        QDeadlineTimer deadline(20000);
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!ProgramState().Busy) {
+                QCoreApplication::processEvents();
+                return true;
+            }
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    QTemporaryDir dir;
+    TErrorsScope errors;
+    TProgramStateScope state;
+    TValueStateScope values;
+    TMemorySettingsStore store;
+};
+
+TEST_F(ProgramPageWindowTest, WorksheetCallsAProgramPageAndItsErrorsComeBack) {
+    auto w = Open();
+    w->Action(TCommandId::OptionsLongTerm)->trigger(); // page and function names of letters
+    w->Action(TCommandId::FileNewProgram)->trigger();
+    TPageListControl* pages = w->PageList();
+    TPage* program = pages->Pages().Find("M2");
+    ASSERT_NE(program, nullptr);
+    TQBEditor* editor = pages->Editor(program);
+    editor->SetText("program M2\r\nfunction f(x)\r\n  result = x * 2\r\nend\r\n"
+                    "// the squares summed up to n\r\nfunction g(n)\r\n  define s = 0\r\n"
+                    "  define i = 1\r\n  while i <= n do\r\n    let s = s + i * i\r\n"
+                    "    let i = i + 1\r\n  end\r\n  result = s\r\nend\r\n");
+
+    TEditText& page = w->Page();
+    page.CursorCol = 0;
+    page.CursorRow = 1;
+    w->View()->setFocus();
+    TypeOnPage(*w, "y=M2.f(3)=");
+    ASSERT_TRUE(WaitIdle()); // "=" with Auto Calc calculates at once
+    ASSERT_TRUE(Calculate(*w));
+    EXPECT_EQ(RowText(page, 1), "y=M2.f(3)=6") << w->StatusText().toStdString();
+    EXPECT_TRUE(page.Cell(10, 1).Has(XF::Result));
+    EXPECT_FALSE(w->StatusIsError()) << w->StatusText().toStdString();
+    if (const char* folder = std::getenv("QUORBEL_SCREENSHOTS"))
+        w->SaveWorksheet(QDir(folder).filePath("program-page.qbc"));
+
+    // Another page in front; the failing page comes forward with its line marked.
+    w->Action(TCommandId::FileNewDataSheet)->trigger();
+    ASSERT_NE(pages->ActivePage(), program);
+    editor->SetText("program M2\r\nfunction f(x)\r\n  result = x & 2\r\nend\r\n");
+    ASSERT_TRUE(Calculate(*w));
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_TRUE(w->StatusText().startsWith("Error in M2(3): ")) << w->StatusText().toStdString();
+    EXPECT_EQ(pages->ActivePage(), program);
+    EXPECT_EQ(editor->ErrorLine(), 3);
+    EXPECT_NE(editor->markersAtLine(2), 0u);
+    EXPECT_EQ(RowText(page, 1), "y=M2.f(3)=") << "the old result is gone";
 }
 
 } // namespace

@@ -189,6 +189,98 @@ TEST_F(CalcCommand, ReadsAWorksheetFile) {
     EXPECT_EQ(RunCalc((dir / "bad.qbc").string()).Status, 2);
 }
 
+std::string RowOf(const quorbel::TWorksheetModel& m, int row) {
+    std::string text;
+    for (int col = 0; col < 40; ++col)
+        text += m.Cell(col, row).Ch ? char(m.Cell(col, row).Ch) : ' ';
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A worksheet name after --out writes the calculated page as a worksheet: the results stand in
+// the cells, the settings and program pages of the page text come along. A field's table is
+// the calculation's own and is not stored, as the window does not store it.
+TEST_F(CalcCommand, OutWritesAWorksheetFromAPageText) {
+    const std::string in = Write("f.txt", "v=[1 .. 3]=\ny=m.twice(21)=\n"
+                                          "@@ settings\nAngle Mode = DEG\nNumber Form = fixed\n"
+                                          "Places = 3\nLong Term = on\n@@ program m\nprogram m\n"
+                                          "function twice(v)\n  result = 2 * v\nend\n");
+    const std::string out = (dir / "t.qbc").string();
+    TRun run = RunCalc(in + " --out " + out);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "  ready\n") << "the page goes into the file only";
+
+    quorbel::TWorksheetModel model;
+    ASSERT_TRUE(quorbel::LoadWorksheetFile(out, model));
+    EXPECT_EQ(RowOf(model, 0), "v=[1 .. 3]=");
+    EXPECT_EQ(RowOf(model, 1), "y=m.twice(21)=42.000");
+    EXPECT_TRUE(model.Cell(14, 1).Has(quorbel::XF::Result));
+    EXPECT_FALSE(model.Settings.Radians);
+    EXPECT_TRUE(model.Settings.FixMode);
+    EXPECT_EQ(model.Settings.FixPlaces, 3);
+    EXPECT_TRUE(model.Settings.LongTermNames);
+    ASSERT_EQ(model.Pages.size(), 1u);
+    EXPECT_EQ(model.Pages[0].Name, "m");
+    EXPECT_EQ(model.Pages[0].Text, "program m\r\nfunction twice(v)\r\n  result = 2 * v\r\nend\r\n");
+    EXPECT_TRUE(model.Boxes.empty());
+
+    // Read back, the file calculates to the same page.
+    TRun again = RunCalc(out);
+    EXPECT_EQ(again.Status, 0);
+    EXPECT_EQ(again.Out.substr(0, again.Out.find("@@")), "v=[1 .. 3]=\ny=m.twice(21)=42.000\n");
+}
+
+// A worksheet's result box binds to its variable and shows the new value in the file written;
+// a box the calculation knows nothing of (a picture) travels unchanged.
+TEST_F(CalcCommand, AWorksheetsBoxesComeThroughTheCalculation) {
+    using namespace quorbel;
+    TWorksheetModel model;
+    const std::string row = "x=2+3=";
+    for (size_t i = 0; i < row.size(); ++i)
+        model.Cell(int(i), 0).Ch = uint8_t(row[i]);
+    model.Settings.FontSize = 18;
+    TBoxRecord box;
+    box.Kind = TBoxKind::Rendered;
+    box.Id = 3;
+    box.AnchorCol = 4;
+    box.AnchorRow = 3;
+    box.Left = 256;
+    box.Top = 72;
+    box.Width = 80;
+    box.Height = 24;
+    box.Reference = {};
+    box.Reference[0].Ch = 'x';
+    box.Format = "x = #";
+    box.Text = "Result";
+    box.SyncMode = 0;
+    box.BoxFont = {"Courier New", 0, 14, 0, 0xFF0000};
+    TBoxRecord picture;
+    picture.Kind = TBoxKind::Picture;
+    picture.Id = 2;
+    picture.Width = picture.Height = 2;
+    picture.Picture = {TPictureFormat::Jpeg, {0xFF, 0xD8, 7, 0xFF, 0xD9}};
+    model.Boxes = {box, picture};
+    const std::string in = (dir / "in.qbc").string();
+    ASSERT_TRUE(SaveWorksheetFile(in, model));
+
+    const std::string out = (dir / "out.qbr").string();
+    EXPECT_EQ(RunCalc(in + " --out " + out).Status, 0);
+    TWorksheetModel read;
+    ASSERT_TRUE(LoadWorksheetFile(out, read));
+    EXPECT_EQ(RowOf(read, 0), "x=2+3=5");
+    EXPECT_EQ(read.Settings.FontSize, 18) << "the file's look is kept";
+    ASSERT_EQ(read.Boxes.size(), 2u);
+    const TBoxRecord& shown = read.Boxes[0];
+    EXPECT_EQ(shown.Text, "x = 5");
+    EXPECT_EQ(shown.Id, 3);
+    EXPECT_EQ(shown.Reference, box.Reference);
+    EXPECT_EQ(shown.Format, box.Format);
+    EXPECT_EQ(shown.AnchorCol, 4);
+    TWorksheetModel given;
+    ASSERT_TRUE(LoadWorksheetFile(in, given));
+    EXPECT_EQ(read.Boxes[1], given.Boxes[1]);
+    EXPECT_EQ(read.Boxes[1].Picture, picture.Picture);
+}
+
 // Ctrl+C is the cancel button: an endless loop ends with "User break", promptly.
 TEST_F(CalcCommand, InterruptEndsAnEndlessLoopWithUserBreak) {
     const std::string page =

@@ -1,0 +1,222 @@
+#include "documents/BoxRecords.h"
+
+#include <algorithm>
+#include <set>
+
+namespace quorbel {
+
+namespace {
+
+TObjFont ToObjFont(const TBoxFont& f) {
+    return {f.Name, f.Charset, f.Size, f.Style, static_cast<uint32_t>(f.Color)};
+}
+
+TBoxFont ToBoxFont(const TObjFont& f) {
+    return {f.Name, f.Charset, f.Size, f.Style, static_cast<int32_t>(f.Color)};
+}
+
+bool IsZeroReference(const TReference& ref) {
+    return std::all_of(ref.begin(), ref.end(), [](const TXChar& c) { return c.IsZero(); });
+}
+
+// What the rendered box's menu shows right after loading: its kind's items, its sync mode and
+// its own check marks. Stacking marks come with ApplyStacking.
+void BuildRenderedMenu(TObjBox& box) {
+    box.Menu.Build(box.IsChart  ? TMenuKind::Chart
+                   : box.IsPlot ? TMenuKind::Plot
+                                : TMenuKind::Result);
+    box.Menu.CheckSync(box.SyncMode);
+    box.Menu.Check(miTransparent, box.Transparent);
+    if (box.IsResultBox()) box.Menu.Check(miVertical, (box.Options & BO::VerticalTable) != 0);
+}
+
+// A result box shows the text it was saved with until the next calculation; the window
+// measures and redraws it in its own fonts.
+void PaintLoaded(TObjBox& box) {
+    box.Picture.Reset(box.Width, box.Height);
+    box.Picture.Fill({0, 0, box.Width, box.Height}, box.BackColor);
+    if (box.IsResultBox()) box.Picture.Text(0, 0, box.Text, box.BoxFont, box.Angle);
+}
+
+void ApplyRecord(const TBoxRecord& rec, TObjBox& box) {
+    box.AnchorCol = rec.AnchorCol;
+    box.AnchorRow = rec.AnchorRow;
+    box.AnchorDX = rec.AnchorDX;
+    box.AnchorDY = rec.AnchorDY;
+    box.DragCursor = {rec.DragX, rec.DragY};
+    box.Id = rec.Id;
+    box.ParentId = rec.ParentId;
+    box.ParentDX = rec.ParentDX;
+    box.ParentDY = rec.ParentDY;
+    box.Transparent = rec.Transparent;
+    box.SentToBack = rec.SentToBack;
+    box.BroughtToFront = rec.BroughtToFront;
+    box.Reference = rec.Reference;
+    box.Format = rec.Format;
+    box.Text = rec.Text;
+    box.BackColor = static_cast<uint32_t>(rec.BackColor);
+    box.BoxFont = ToObjFont(rec.BoxFont);
+    box.CanvasFont = box.BoxFont;
+    box.Options = rec.Options;
+    switch (rec.Kind) {
+    case TBoxKind::TextBox:
+        box.TextBoxState = 2;
+        return;
+    case TBoxKind::Rendered:
+        box.IsChart = rec.IsChart();
+        box.IsPlot = rec.IsPlot();
+        box.SyncMode = rec.SyncMode <= smObjectSync ? rec.SyncMode : uint8_t(smNonSync);
+        box.Angle = rec.Angle;
+        // A box turned upwards keeps its bottom edge when it is drawn again.
+        if (box.Angle > 0) {
+            box.KeepBottom = true;
+            box.Bottom = box.Top + box.Height;
+        }
+        box.AngleChanged = box.Angle != 0;
+        if (box.IsChart && rec.Axis) box.XAxisReference = rec.Axis->XAxisReference;
+        BuildRenderedMenu(box);
+        PaintLoaded(box);
+        return;
+    default:
+        return;
+    }
+}
+
+TBoxExtras ExtrasOf(const TBoxRecord& rec) {
+    TBoxExtras e;
+    e.Picture = rec.Picture;
+    e.Rtf = rec.Rtf;
+    e.TextOptions = rec.TextOptions;
+    e.Legend = rec.Legend;
+    e.Axis = rec.Axis;
+    e.SliderName = rec.SliderName;
+    e.TrackPosition = rec.TrackPosition;
+    return e;
+}
+
+void PutExtras(const TObjBox& box, const TBoxExtras* e, TBoxRecord& rec) {
+    switch (rec.Kind) {
+    case TBoxKind::Picture:
+        if (e) rec.Picture = e->Picture;
+        return;
+    case TBoxKind::TextBox:
+        if (e) {
+            rec.Rtf = e->Rtf;
+            rec.TextOptions = e->TextOptions;
+        }
+        return;
+    case TBoxKind::Slider:
+        if (e) {
+            rec.SliderName = e->SliderName;
+            rec.TrackPosition = e->TrackPosition;
+        }
+        return;
+    case TBoxKind::Rendered:
+        if (!box.IsChart) return;
+        if (e) {
+            rec.Legend = e->Legend;
+            rec.Axis = e->Axis;
+        }
+        // The X-axis reference is edited on the live box; the rest of the block travels as read.
+        if (rec.Axis || !IsZeroReference(box.XAxisReference)) {
+            if (!rec.Axis) rec.Axis.emplace();
+            rec.Axis->XAxisReference = box.XAxisReference;
+        }
+        return;
+    }
+}
+
+int64_t LargestId(const TBoxList& list) {
+    int64_t most = 1; // the list's head owns number 1
+    for (const auto& b : list.Boxes())
+        most = std::max(most, b->Id);
+    return most;
+}
+
+} // namespace
+
+void RecordsToBoxes(const std::vector<TBoxRecord>& records, TBoxList& list,
+                    TBoxExtrasStore& extras) {
+    list.DeleteAllBoxes(&list.Document());
+    extras.clear();
+    int64_t most = 1;
+    for (const TBoxRecord& rec : records)
+        most = std::max(most, rec.Id);
+    std::set<int64_t> taken;
+    // The file holds the list's last box first.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const TBoxRecord& rec = *it;
+        TObjBox& box = list.CreateAndAnchor(static_cast<uint8_t>(rec.Kind), rec.Left, rec.Top,
+                                            rec.Width, rec.Height);
+        ApplyRecord(rec, box);
+        if (box.Id <= 0 || !taken.insert(box.Id).second) {
+            box.Id = ++most;
+            taken.insert(box.Id);
+        }
+        extras[box.Id] = ExtrasOf(rec);
+    }
+    list.LinkParents();
+    list.ApplyStacking();
+}
+
+void BoxesToRecords(TBoxList& list, const TBoxExtrasStore& extras,
+                    std::vector<TBoxRecord>& records) {
+    records.clear();
+    int64_t most = LargestId(list);
+    std::set<int64_t> taken;
+    for (const auto& b : list.Boxes())
+        if (b->Id <= 0 || !taken.insert(b->Id).second) b->Id = ++most;
+    const int count = list.Count();
+    records.reserve(size_t(count));
+    for (int i = count - 1; i >= 0; --i) {
+        const TObjBox& box = *list.At(i);
+        TBoxRecord rec;
+        rec.Kind = static_cast<TBoxKind>(box.BoxKind);
+        rec.AnchorCol = box.AnchorCol;
+        rec.AnchorRow = box.AnchorRow;
+        rec.AnchorDX = box.AnchorDX;
+        rec.AnchorDY = box.AnchorDY;
+        rec.Left = box.Left;
+        rec.Top = box.Top;
+        rec.DragX = box.DragCursor.X;
+        rec.DragY = box.DragCursor.Y;
+        rec.Width = box.Width;
+        rec.Height = box.Height;
+        // A slider's record has no place for a number: it gets a new one each time it is read.
+        rec.Id = box.BoxKind == bkSlider ? 0 : box.Id;
+        rec.ParentId = box.Parent != nullptr ? box.Parent->Id : 0;
+        rec.Transparent = box.Transparent;
+        rec.SentToBack = box.SentToBack;
+        rec.BroughtToFront = box.BroughtToFront;
+        rec.Reference = box.Reference;
+        rec.Format = box.Format;
+        // An undocked box is saved as it stands on the page.
+        rec.SyncMode = box.Undocked ? box.SavedSyncMode : box.SyncMode;
+        rec.BackColor = static_cast<int32_t>(box.BackColor);
+        rec.Angle = box.Angle;
+        rec.BoxFont = ToBoxFont(box.BoxFont);
+        rec.ParentDX = box.ParentDX;
+        rec.ParentDY = box.ParentDY;
+        rec.Text = box.Text;
+        rec.Options = box.Options;
+        if (box.IsRendered()) {
+            if (box.IsChart) rec.Options |= BoxOption::IsChart;
+            if (box.IsPlot && !box.IsChart) rec.Options |= BoxOption::IsPlot;
+        }
+        auto e = extras.find(box.Id);
+        PutExtras(box, e != extras.end() ? &e->second : nullptr, rec);
+        records.push_back(std::move(rec));
+    }
+    // As the reader resolves it: the parent's place among the records.
+    for (TBoxRecord& rec : records) {
+        rec.ParentIndex = -1;
+        if (rec.Kind != TBoxKind::Rendered || rec.ParentId <= 0) continue;
+        for (size_t j = 0; j < records.size(); ++j)
+            if (records[j].Id == rec.ParentId) {
+                rec.ParentIndex = int(j);
+                break;
+            }
+    }
+}
+
+} // namespace quorbel

@@ -1,0 +1,190 @@
+// The boxes in the main window: automatic tables after a calculation, result boxes inserted,
+// saved, opened and undone, driven the way a user drives them.
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ModalHelper.h"
+#include "app/MainWindow.h"
+#include "app/PageView.h"
+#include "app/boxes/BoxLayer.h"
+#include "app/boxes/BoxWidget.h"
+#include "boxes/ObjectBoxes.h"
+#include "calc/Errors.h"
+#include "documents/SettingsStore.h"
+#include "language/ProCalc.h"
+#include "values/ValueState.h"
+#include "worksheet/State.h"
+
+namespace quorbel {
+namespace {
+
+using test::OnNextModal;
+using enum TCommandId;
+
+class BoxWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        std::filesystem::create_directories(dir.filePath("start").toStdString());
+    }
+
+    std::unique_ptr<TMainWindow> Open() {
+        TStartOptions options;
+        options.Store = &store;
+        options.StartFolder = dir.filePath("start").toStdString();
+        options.StartMessage = false;
+        auto w = std::make_unique<TMainWindow>(options);
+        w->AskOpenFileName = [](const QString&) { return QString(); };
+        w->AskSaveFileName = [](const QString&) { return QString(); };
+        w->resize(1000, 700);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->View()->setFocus();
+        return w;
+    }
+
+    QString PageFile(const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+
+    static void Calculate(TMainWindow& w) {
+        w.Action(PanelEnter)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !ProgramState().Busy; }, 20000));
+        EXPECT_EQ(w.StatusText(), "  ready");
+    }
+
+    // The box's widget, shown on the page view.
+    static TBoxWidget* ShownWidget(TMainWindow& w, const TObjBox& box) {
+        TBoxWidget* widget = w.BoxLayer()->WidgetOf(&box);
+        if (widget == nullptr || widget->isHidden()) return nullptr;
+        return widget->parentWidget() == w.View()->viewport() ? widget : nullptr;
+    }
+
+    static int ShownWidgets(TMainWindow& w) {
+        int n = 0;
+        for (TBoxWidget* b : w.View()->viewport()->findChildren<TBoxWidget*>())
+            n += b->isHidden() ? 0 : 1;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    TErrorsScope errors;
+    TProgramStateScope state;
+    TValueStateScope values;
+    TLanguageStateScope language;
+    TMemorySettingsStore store;
+};
+
+TEST_F(BoxWindowTest, AFieldResultShowsAsATableUntilTheNextRowInsert) {
+    auto w = Open();
+    ASSERT_TRUE(w->OpenPageText(PageFile("field.txt", "v=[1 .. 3]=\ny=2=\n")));
+    Calculate(*w);
+    ASSERT_EQ(w->BoxList().Count(), 1);
+    const TObjBox& table = *w->BoxList().At(0);
+    EXPECT_TRUE(table.IsAutomatic());
+    EXPECT_TRUE(table.ShowsTable);
+    TBoxWidget* widget = ShownWidget(*w, table);
+    ASSERT_NE(widget, nullptr);
+    // Beside its formula, in the first row of the page.
+    const QRect formula = w->View()->CellRect(table.AnchorCol, 0);
+    EXPECT_LT(widget->geometry().top(), formula.bottom());
+    EXPECT_GT(widget->width(), w->View()->CellWidth());
+
+    // The table belongs to that calculation: the page's next insert takes it away.
+    w->Page().CursorCol = 0;
+    w->Page().CursorRow = 5;
+    QTest::keyClick(w->View(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(w->BoxList().Count(), 0);
+    EXPECT_EQ(ShownWidgets(*w), 0);
+}
+
+TEST_F(BoxWindowTest, ASavedResultBoxComesBackAndShowsItsValueAfterEnter) {
+    const QString path = dir.filePath("box.qbc");
+    {
+        auto w = Open();
+        ASSERT_TRUE(w->OpenPageText(PageFile("x.txt", "x=2+3=\n")));
+        w->Action(InsertResultBox)->trigger();
+        ASSERT_EQ(w->BoxList().Count(), 1);
+        TObjBox& box = *w->BoxList().At(0);
+        EXPECT_EQ(box.Text, "Result");
+        EXPECT_NE(ShownWidget(*w, box), nullptr);
+        box.Reference = ReferenceFromText("x");
+        box.Format = "x = # V";
+        Calculate(*w);
+        EXPECT_EQ(box.Text, "x = 5 V");
+        ASSERT_TRUE(w->SaveWorksheet(path));
+    }
+    // Gone with the first window's calculation.
+    LanguageState().Global.ReleaseAll();
+
+    auto w = Open();
+    ASSERT_TRUE(w->OpenWorksheet(path));
+    ASSERT_EQ(w->BoxList().Count(), 1);
+    const TObjBox& box = *w->BoxList().At(0);
+    EXPECT_TRUE(box.IsResultBox());
+    EXPECT_EQ(ReferenceText(box.Reference), "x");
+    EXPECT_EQ(box.Text, "x = 5 V"); // what it showed when it was saved
+    EXPECT_EQ(box.BoundValue, nullptr);
+    EXPECT_NE(ShownWidget(*w, box), nullptr);
+
+    w->Page().Cell(2, 0).Ch = '4'; // x=4+3=
+    Calculate(*w);
+    ASSERT_NE(box.BoundValue, nullptr);
+    EXPECT_EQ(box.Text, "x = 7 V");
+}
+
+TEST_F(BoxWindowTest, InsertingAResultBoxIsOneUndoStep) {
+    auto w = Open();
+    w->Action(InsertResultBox)->trigger();
+    ASSERT_EQ(w->BoxList().Count(), 1);
+    EXPECT_EQ(ShownWidgets(*w), 1);
+    EXPECT_TRUE(w->Page().Modified);
+
+    w->Action(EditUndo)->trigger();
+    EXPECT_EQ(w->BoxList().Count(), 0);
+    EXPECT_EQ(ShownWidgets(*w), 0);
+
+    w->Action(EditRedo)->trigger();
+    ASSERT_EQ(w->BoxList().Count(), 1);
+    EXPECT_EQ(ShownWidgets(*w), 1);
+    EXPECT_EQ(w->BoxList().At(0)->Text, "Result");
+}
+
+TEST_F(BoxWindowTest, ALockedPageTakesNoNewBox) {
+    auto w = Open();
+    w->Action(ExtrasLockPage)->trigger();
+    QString message;
+    OnNextModal([&](QWidget* d) {
+        message = d->findChild<QLabel*>("MessageLabel")->text();
+        d->findChild<QPushButton*>("OkButton")->click();
+    });
+    w->Action(InsertResultBox)->trigger();
+    EXPECT_EQ(message, "Page locked ! Remove Page Lock, then repeat");
+    EXPECT_EQ(w->BoxList().Count(), 0);
+}
+
+// Only the box commands that work are offered.
+TEST_F(BoxWindowTest, TheInsertMenuOffersTheResultBoxAlone) {
+    auto w = Open();
+    EXPECT_TRUE(w->Action(InsertResultBox)->isVisible());
+    for (TCommandId id : {InsertImageFile, InsertTextBox, InsertChartBox, InsertPlotBox,
+                          InsertSlider, EditPasteToBox})
+        EXPECT_FALSE(w->Action(id)->isVisible()) << int(id);
+}
+
+} // namespace
+} // namespace quorbel
