@@ -17,6 +17,7 @@
 #include "boxes/ObjectBoxes.h"
 #include "display/Format.h"
 #include "engine/Driver.h"
+#include "engine/SymbolSource.h"
 #include "language/ProCalc.h"
 #include "pages/PageDirectory.h"
 #include "platform/CalcHost.h"
@@ -38,22 +39,11 @@ class TWindowVariables final : public IVariableSource {
 public:
     TLookup FindVariable(const TXString& name, TVariableRef& var) override {
         if (ProgramState().Busy) return TLookup::Unknown;
-        int n = 0;
-        while (n < int(name.size()) && !name[size_t(n)].IsZero())
-            ++n;
-        TToken* t = LanguageState().Global.FindCells(name.data(), n);
-        if (!t || t->IsFunction() || t->Kind == 0) return TLookup::Unknown;
-        var.Value = t;
-        var.Col = t->Col;
-        var.Row = t->Row;
-        var.Handle = t;
-        return TLookup::Found;
+        return TSymbolSource(LanguageState().Global).FindVariable(name, var);
     }
 
-    // A value a box shows outlives the calculation's transient symbols.
     void MarkReferenced(const TVariableRef& var) override {
-        if (var.Handle && !ProgramState().Busy)
-            const_cast<TToken*>(static_cast<const TToken*>(var.Handle))->Flags |= TF::Kept;
+        if (!ProgramState().Busy) TSymbolSource(LanguageState().Global).MarkReferenced(var);
     }
 };
 

@@ -13,15 +13,10 @@ namespace quorbel {
 
 namespace {
 
-std::string ToUtf8(const std::string& cells) {
-    std::string out;
-    for (char c : cells) {
-        if (c == '\r') continue;
-        const auto b = static_cast<uint8_t>(c);
-        const char32_t u = CellToUnicode(b, false);
-        AppendUtf8(out, u ? u : b);
-    }
-    return out;
+// Program page texts keep CR LF line ends in files; the page text form has LF alone.
+std::string ToUtf8(std::string cells) {
+    std::erase(cells, '\r');
+    return CellsToUtf8(cells);
 }
 
 const char* KindName(TPageKind kind) {
