@@ -65,6 +65,12 @@ void ApplyRecord(const TBoxRecord& rec, TObjBox& box) {
     case TBoxKind::Rendered:
         box.IsChart = rec.IsChart();
         box.IsPlot = rec.IsPlot();
+        // The kind bit the writer adds is the kind, not an option: kept in Options it would
+        // stay behind should the box ever change its kind.
+        if (box.IsChart)
+            box.Options &= ~BoxOption::IsChart;
+        else if (box.IsPlot)
+            box.Options &= ~BoxOption::IsPlot;
         box.SyncMode = rec.SyncMode <= smObjectSync ? rec.SyncMode : uint8_t(smNonSync);
         box.Angle = rec.Angle;
         // A box turned upwards keeps its bottom edge when it is drawn again.

@@ -127,6 +127,7 @@ TEST_F(BoxRecordsTest, EveryKindComesBackAsItWasRead) {
     ASSERT_EQ(child.Parent, &result);
     EXPECT_EQ(result.ChildCount, 1);
     EXPECT_TRUE(list.At(4)->IsChart);
+    EXPECT_EQ(list.At(4)->Options, 0x3u) << "the kind bit is not kept as an option";
     EXPECT_EQ(ReferenceText(list.At(4)->XAxisReference), "t");
     EXPECT_TRUE(list.At(5)->IsPlot);
     EXPECT_EQ(list.At(6)->TextBoxState, 2);
