@@ -3,17 +3,21 @@
 // (each needs the one after it) from the trigger to the results written behind every "=";
 // and the cost of the break check the loops poll.
 //
-// Beside them, in the same run, python3 and lua5.4 on the same work (bench/compare), all in
-// processor time. Goals: the loops no slower than python3 and within 3x of lua5.4; a page of
-// 1 000 formulas under 10 ms; the break check under 3 % of the loop's time.
+// Beside them, in the same run, python3 on the same work (bench/peers.py; bench/compare adds
+// lua5.4 and alternates the runs), all in processor time. Goals: the loops no slower than python3
+// and within 3x of lua5.4; a page of 1 000 formulas under 10 ms; the break check under 3 % of the
+// loop's time.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +52,20 @@ const char* const Program = "program m\n"
                             "  define i = 1\n"
                             "  while i <= n do\n"
                             "    let s = s + i\n"
+                            "    let i = i + 1\n"
+                            "  end\n"
+                            "  result = s\n"
+                            "end\n"
+                            "function nested(n)\n"
+                            "  define s = 0\n"
+                            "  define i = 1\n"
+                            "  define j = 1\n"
+                            "  while i <= n do\n"
+                            "    let j = 1\n"
+                            "    while j <= n do\n"
+                            "      let s = s + 1\n"
+                            "      let j = j + 1\n"
+                            "    end\n"
                             "    let i = i + 1\n"
                             "  end\n"
                             "  result = s\n"
@@ -159,6 +177,17 @@ void BM_WhileLoop(benchmark::State& s) {
 }
 BENCHMARK(BM_WhileLoop)->Unit(benchmark::kMillisecond);
 
+void BM_NestedLoop(benchmark::State& s) {
+    TEvalBench b("x=m.nested(1000)\n");
+    if (!b.Compile() || !b.Evaluate() || b.Value("x") != 1000000.0) {
+        s.SkipWithError(("nested loop failed: " + b.Error()).c_str());
+        return;
+    }
+    for (auto _ : s)
+        benchmark::DoNotOptimize(b.Evaluate());
+}
+BENCHMARK(BM_NestedLoop)->Unit(benchmark::kMillisecond);
+
 void BM_CheckBreak(benchmark::State& s) {
     TEvalBench b("");
     TProCalc calc(b.language.State());
@@ -183,18 +212,43 @@ void BM_ChainPage(benchmark::State& s) {
 }
 BENCHMARK(BM_ChainPage)->Arg(100)->Arg(350)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The peers' figures, by "peer workload".
+// The page in the file QUORBEL_BENCH_PAGE names (bench/compare writes it), trigger to results
+// written, as BM_ChainPage.
+void BM_PageFile(benchmark::State& s, const std::string& text) {
+    TEvalBench b(text);
+    b.driver.PRButtonEnterClick(true);
+    if (b.driver.Outcome().Error) {
+        s.SkipWithError(("the page fails: " + b.driver.Outcome().StatusText).c_str());
+        return;
+    }
+    for (auto _ : s)
+        b.driver.PRButtonEnterClick(true);
+}
+
+void RegisterPageFile() {
+    const char* path = std::getenv("QUORBEL_BENCH_PAGE");
+    if (!path) return;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    benchmark::RegisterBenchmark("BM_PageFile", BM_PageFile, text.str())
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Python's figure for the same work (bench/peers.py), by key; bench/compare adds lua5.4 and
+// alternates the runs.
 std::map<std::string, double> Peers(const std::string& workload, int n) {
     std::map<std::string, double> out;
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "compare").string();
+    const std::string script =
+        (std::filesystem::path(__FILE__).parent_path() / "peers.py").string();
     const std::string command =
-        "python3 " + script + " " + workload + " " + std::to_string(n) + " 2>/dev/null";
+        "python3 '" + script + "' " + workload + " " + std::to_string(n) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
-    char peer[64], name[64];
+    char key[64];
     double seconds = 0;
-    while (std::fscanf(pipe, "%63s %63s %lf", peer, name, &seconds) == 3)
-        out[peer] = seconds;
+    while (std::fscanf(pipe, "%63s %lf", key, &seconds) == 2)
+        out[key] = seconds;
     pclose(pipe);
     return out;
 }
@@ -202,15 +256,13 @@ std::map<std::string, double> Peers(const std::string& workload, int n) {
 void Compare(const char* title, double own, const std::string& workload, int n) {
     std::printf("\n%s:\n  %-10s %10.3f ms\n", title, "quorbel", own * 1e3);
     const auto peers = Peers(workload, n);
-    for (const char* peer : {"python3", "lua5.4"}) {
-        const auto it = peers.find(peer);
-        if (it == peers.end()) {
-            std::printf("  %-10s   not available\n", peer);
-            continue;
-        }
-        std::printf("  %-10s %10.3f ms   quorbel takes %.2fx its time\n", peer, it->second * 1e3,
-                    own / it->second);
+    const auto it = peers.find(workload);
+    if (it == peers.end()) {
+        std::printf("  %-10s   not available\n", "python3");
+        return;
     }
+    std::printf("  %-10s %10.3f ms   quorbel takes %.2fx its time\n", "python3", it->second * 1e3,
+                own / it->second);
 }
 
 void PrintComparison() {
@@ -263,22 +315,22 @@ void PrintComparison() {
         std::printf("  %5d formulas %9.3f ms   (%.2f us a formula)\n", n, t * 1e3, rate * 1e6);
     }
     const auto peers = Peers("page", 1000);
-    for (const char* peer : {"python3", "lua5.4"}) {
-        const auto it = peers.find(peer);
-        if (it != peers.end())
-            std::printf("  %-8s 1 000 such assignments compiled and run: %.3f ms\n", peer,
-                        it->second * 1e3);
-    }
+    if (const auto it = peers.find("page"); it != peers.end())
+        std::printf("  python3  1 000 such assignments compiled and run: %.3f ms\n",
+                    it->second * 1e3);
+    std::printf("\nbench/compare runs these against lua5.4 as well, alternating the runs.\n");
 }
 
 } // namespace
 } // namespace quorbel
 
 int main(int argc, char** argv) {
+    quorbel::RegisterPageFile();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    quorbel::PrintComparison();
+    // bench/compare times the peers itself, alternating with these runs.
+    if (!std::getenv("QUORBEL_COMPARE")) quorbel::PrintComparison();
     return 0;
 }

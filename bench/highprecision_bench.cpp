@@ -3,6 +3,7 @@
 // multiplication faster than decimal's, a division at most 10 multiplications.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // bench/compare times the peers itself, alternating with these runs.
+    if (std::getenv("QUORBEL_COMPARE")) return 0;
     std::map<std::string, double> peer = PeerTimes("decimal");
     std::printf("\nPython decimal at 24 digits (ns per operation) against these:\n");
     for (auto [name, ours] : {std::pair{"multiply", "BM_LargeMultiply/iterations:1000000"},

@@ -2,6 +2,7 @@
 // values in the same run (goal: no slower than them).
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "calc/Errors.h"
+#include "values/Fields.h"
 #include "values/Simple.h"
 
 namespace quorbel {
@@ -63,6 +65,48 @@ BENCHMARK(BM_Mean)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vari)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stdev)->Unit(benchmark::kMillisecond);
 
+// A rows x cols field of rows with the same pseudo-random reals.
+std::unique_ptr<TSimple> Matrix(int rows, int cols, uint64_t seed) {
+    auto field = std::make_unique<TSimple>();
+    field->SetLength(rows);
+    uint64_t x = seed;
+    for (int r = 0; r < rows; ++r) {
+        TNumber& row = *field->Items[static_cast<size_t>(r)];
+        row.SetLength(cols);
+        for (int c = 0; c < cols; ++c) {
+            x = 6364136223846793005ULL * x + 1442695040888963407ULL;
+            row.Items[static_cast<size_t>(c)]->SetReal(static_cast<double>(x >> 11) /
+                                                       9007199254740992.0);
+        }
+    }
+    return field;
+}
+
+// mulx of two 100 x 100 fields.
+void BM_Mulx(benchmark::State& state) {
+    std::unique_ptr<TSimple> a = Matrix(100, 100, 1), b = Matrix(100, 100, 2);
+    TSimple r;
+    for (auto _ : state) {
+        FieldOperate(r, *a, *b, fnMulx);
+        benchmark::DoNotOptimize(r.Kind);
+    }
+    if (ErrorPending() || r.Count() != 100) state.SkipWithError("mulx failed");
+}
+BENCHMARK(BM_Mulx)->Unit(benchmark::kMillisecond);
+
+// 10^5 inverses of a 3 x 3 field, one result variable computed into again and again.
+void BM_Invx(benchmark::State& state) {
+    std::unique_ptr<TSimple> a = Matrix(3, 3, 3);
+    TSimple r;
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; ++i)
+            ApplyFunction(r, *a, fnInvx);
+        benchmark::DoNotOptimize(r.Kind);
+    }
+    if (ErrorPending() || r.Count() != 3) state.SkipWithError("invx failed");
+}
+BENCHMARK(BM_Invx)->Unit(benchmark::kMillisecond);
+
 // Remembers the CPU time per iteration of every run (in its own unit) beside the console
 // output: the processor time, so that other work on the machine does not count.
 class TRecordingReporter : public benchmark::ConsoleReporter {
@@ -101,6 +145,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // bench/compare times the peers itself, alternating with these runs.
+    if (std::getenv("QUORBEL_COMPARE")) return 0;
     std::map<std::string, double> peer = PeerTimes("stats");
     std::printf("\nPython on the same 10^5 values (ms), sorted and statistics against these:\n");
     for (auto [name, ours] : {std::pair{"sort", "BM_Sort"}, std::pair{"median", "BM_Median"},

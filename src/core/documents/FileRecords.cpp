@@ -46,11 +46,6 @@ int16_t GetI16(const uint8_t* p) {
     return int16_t(uint16_t(p[0] | p[1] << 8));
 }
 
-int32_t GetI32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                   uint32_t(p[3]) << 24);
-}
-
 int64_t GetI64(const uint8_t* p) {
     return int64_t(uint64_t(uint32_t(GetI32(p))) | uint64_t(uint32_t(GetI32(p + 4))) << 32);
 }
@@ -62,12 +57,6 @@ double GetF64(const uint8_t* p) {
 void SetI16(uint8_t* p, int16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(uint16_t(v) >> 8);
-}
-
-void SetI32(uint8_t* p, int32_t v) {
-    uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(u >> (8 * i));
 }
 
 void SetI64(uint8_t* p, int64_t v) {
@@ -96,26 +85,6 @@ void SetShortString(uint8_t* p, size_t cap, std::string_view s) {
     p[0] = uint8_t(n);
     std::memcpy(p + 1, s.data(), n);
     std::memset(p + 1 + n, 0, cap - n);
-}
-
-TXChar GetCell(const uint8_t* p) {
-    TXChar c;
-    std::memcpy(&c, p, sizeof c);
-    return c;
-}
-
-TXOverlay GetOverlay(const uint8_t* p) {
-    TXOverlay o;
-    std::memcpy(&o, p, sizeof o);
-    return o;
-}
-
-void SetCell(uint8_t* p, const TXChar& c) {
-    std::memcpy(p, &c, sizeof c);
-}
-
-void SetOverlay(uint8_t* p, const TXOverlay& o) {
-    std::memcpy(p, &o, sizeof o);
 }
 
 TReference GetReference(const uint8_t* p) {
@@ -338,9 +307,11 @@ TInflateResult Inflate(TByteView in, size_t size, TBytes& out, size_t& consumed)
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return TInflateResult::BadStream;
 
-    // Room for one byte more than promised: a stream that fills it is too long.
+    // Room for one byte more than promised: a stream that fills it is too long. A claim up to
+    // a whole page's cell list gets its room at once (growing it would copy the page twice);
+    // a larger claim grows as the data comes, so a false one spends little memory.
     const size_t limit = size + 1;
-    out.resize(std::min<size_t>(limit, 64 * 1024));
+    out.resize(std::min<size_t>(limit, size_t(PageCells) * CellEntrySize + 1));
     zs.next_in = const_cast<Bytef*>(in.data());
     size_t inLeft = in.size();
     size_t produced = 0;

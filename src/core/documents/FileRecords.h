@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,11 +36,19 @@ void PutTag(TBytes& out, std::string_view name);
 // ---- numbers and strings ------------------------------------------------------------------
 
 int16_t GetI16(const uint8_t* p);
-int32_t GetI32(const uint8_t* p);
+// Inline, as GetCell and GetOverlay: the reader calls them for every cell of a page.
+inline int32_t GetI32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                   uint32_t(p[3]) << 24);
+}
 int64_t GetI64(const uint8_t* p);
 double GetF64(const uint8_t* p);
 void SetI16(uint8_t* p, int16_t v);
-void SetI32(uint8_t* p, int32_t v);
+inline void SetI32(uint8_t* p, int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(u >> (8 * i));
+}
 void SetI64(uint8_t* p, int64_t v);
 void SetF64(uint8_t* p, double v);
 void PutI32(TBytes& out, int32_t v);
@@ -64,10 +73,22 @@ inline void SetFlag16(uint8_t* p, bool v) {
     p[0] = p[1] = v ? 0xFF : 0;
 }
 
-TXChar GetCell(const uint8_t* p);
-TXOverlay GetOverlay(const uint8_t* p);
-void SetCell(uint8_t* p, const TXChar& c);
-void SetOverlay(uint8_t* p, const TXOverlay& o);
+inline TXChar GetCell(const uint8_t* p) {
+    TXChar c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+inline TXOverlay GetOverlay(const uint8_t* p) {
+    TXOverlay o;
+    std::memcpy(&o, p, sizeof o);
+    return o;
+}
+inline void SetCell(uint8_t* p, const TXChar& c) {
+    std::memcpy(p, &c, sizeof c);
+}
+inline void SetOverlay(uint8_t* p, const TXOverlay& o) {
+    std::memcpy(p, &o, sizeof o);
+}
 TReference GetReference(const uint8_t* p);
 void SetReference(uint8_t* p, const TReference& r);
 

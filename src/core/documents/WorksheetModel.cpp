@@ -12,8 +12,12 @@ bool TWorksheetModel::HasPlanes() const {
 
 void TWorksheetModel::AllocatePlanes() {
     if (HasPlanes()) return;
-    Cells.assign(PageCells, TXChar{});
-    Overlay.assign(PageCells, TXOverlay{});
+    // Value-initialising an empty vector compiles to one clear of the memory, where filling
+    // it with a copy of an empty cell stores every cell on its own.
+    Cells.clear();
+    Overlay.clear();
+    Cells.resize(PageCells);
+    Overlay.resize(PageCells);
 }
 
 void ComputeExtents(TWorksheetModel& model) {

@@ -1,5 +1,6 @@
 // Writing a model as a worksheet stream, records in the order the format fixes.
 
+#include <array>
 #include <climits>
 
 #include <zlib.h>
@@ -38,7 +39,7 @@ public:
     void Raw(TByteView data) { out_.insert(out_.end(), data.begin(), data.end()); }
     TBytes& Out() { return out_; }
 
-    bool Grid(const TWorksheetModel& m);
+    bool Grid(const TWorksheetModel& m, int level);
     void Settings(const TPageSettings& s);
     bool Page(const TProgramPage& page);
     bool Box(const TBoxRecord& box);
@@ -71,9 +72,16 @@ bool Fits(size_t n) {
 
 // The cell list holds every position where either plane is non-zero, rows outer. A model
 // without planes is an empty page.
-bool TWriter::Grid(const TWorksheetModel& m) {
+bool TWriter::Grid(const TWorksheetModel& m, int level) {
     TBytes list;
+    // The rows that hold anything, found down the columns as the planes are stored; only
+    // those rows are then walked across, which a sparse page makes few.
+    std::array<bool, PageRows> rowUsed{};
+    for (int i = 0; i < PageCells && m.HasPlanes(); ++i)
+        if (!m.Cells[size_t(i)].IsZero() || !m.Overlay[size_t(i)].IsZero())
+            rowUsed[size_t(i % PageRows)] = true;
     for (int row = 0; row < PageRows && m.HasPlanes(); ++row) {
+        if (!rowUsed[size_t(row)]) continue;
         for (int col = 0; col < PageCols; ++col) {
             if (!m.CellUsed(col, row)) continue;
             uint8_t e[CellEntrySize];
@@ -86,7 +94,7 @@ bool TWriter::Grid(const TWorksheetModel& m) {
     }
     Number("GRID3", int32_t(list.size()));
     if (list.empty()) return true;
-    if (!Deflate(list, Z_DEFAULT_COMPRESSION, out_)) return Refuse(TFileError::CannotWrite);
+    if (!Deflate(list, level, out_)) return Refuse(TFileError::CannotWrite);
     return true;
 }
 
@@ -195,7 +203,10 @@ bool WriteWorksheet(const TWorksheetModel& model, TBytes& out, TWriteTarget targ
     SetShortString(version, VersionSize - 1, WorksheetVersion);
     w.Record("VERSION", version, sizeof version);
     w.Number("PAGE", 1);
-    if (!w.Grid(model)) return false;
+    // An undo step is written on every edit and read back only by this program: the fastest
+    // level keeps typing quick; a file is written once and kept, so it gets the smaller one.
+    const int level = target == TWriteTarget::Snapshot ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
+    if (!w.Grid(model, level)) return false;
     w.Settings(model.Settings);
     if (target == TWriteTarget::File) {
         for (const TProgramPage& page : model.Pages)

@@ -5,9 +5,9 @@
 
 #include "boxes/ResultFormat.h"
 #include "display/Format.h"
+#include "engine/SymbolSource.h"
 #include "language/PageDirectory.h"
 #include "worksheet/CharMap.h"
-#include "engine/SymbolSource.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -278,7 +278,7 @@ void TCalcDriver::EraseResults() {
     for (int col = 0; col < PageCols; ++col)
         for (int row = 0; row < PageRows; ++row) {
             TXChar& c = page_.Cell(col, row);
-            if (!c.Has(XF::Result)) continue;
+            if (c.IsZero() || !c.Has(XF::Result)) continue;
             if (c.Ch == RootChar && c.Has(XF::SymbolFont)) {
                 const TXOverlay o = page_.Over(col, row);
                 for (int r = o.RootTop; r <= o.RootBottom && r < PageRows; ++r)
@@ -287,13 +287,9 @@ void TCalcDriver::EraseResults() {
             c = TXChar{};
             page_.Over(col, row) = TXOverlay{};
         }
-    int usedCol = 0, usedRow = 0;
-    for (int col = 0; col < PageCols; ++col)
-        for (int row = 0; row < PageRows; ++row)
-            if (!page_.Cell(col, row).IsZero() || !page_.Over(col, row).IsZero()) {
-                usedCol = std::max(usedCol, col);
-                usedRow = std::max(usedRow, row);
-            }
+    page_.ComputeUsedCol();
+    page_.ComputeUsedRow();
+    const int usedCol = page_.UsedCol, usedRow = page_.UsedRow;
     language_->Global.ReleaseAll();
     boxes_.ResetBoxes();
     page_.UsedCol = usedCol;

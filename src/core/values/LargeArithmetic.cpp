@@ -2,7 +2,8 @@
 //
 // Every operation works on magnitudes in base 10000 and writes its result through StoreLarge,
 // which keeps the result length (the longer operand, at least LargeLimbs limbs) and rounds
-// half up at the highest dropped limb. Division multiplies by a reciprocal: seeded from the
+// half up at the highest dropped limb. Division at everyday precisions is long division;
+// beyond that it multiplies by a reciprocal: seeded from the
 // reciprocal table, refined by Newton steps that double the correct limbs each time until it
 // holds half the quotient; the remainder of that first quotient, times the same reciprocal,
 // corrects it, and the remainder then proves the last limb exact.
@@ -43,6 +44,8 @@ int ResultLimbs(const TNumber& a, const TNumber& b) {
 // of up to this many of them, with its carry, still fits in 64 bits.
 constexpr size_t MaxWordColumn = 1000;
 constexpr uint64_t WordBase = uint64_t{Base} * Base;
+// Operands of up to this many words multiply with fixed bounds.
+constexpr size_t SmallWords = 4;
 
 template <class T> void ToWords(const T* limbs, size_t n, uint64_t* words) {
     for (size_t k = 0; 2 * k < n; ++k)
@@ -56,6 +59,30 @@ void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t off
     size_t wa = (na + 1) / 2, wb = (nb + 1) / 2, n = wa + wb;
     if (na == 0 || nb == 0) {
         out.Zeros(0);
+        return;
+    }
+    if (wa <= SmallWords && wb <= SmallWords) {
+        // Everyday precisions (up to 32 digits an operand): fixed bounds that the compiler
+        // unrolls; the zero words above the operands add nothing.
+        uint64_t x[SmallWords] = {}, y[SmallWords] = {};
+        ToWords(a, na, x);
+        ToWords(b, nb, y);
+        out.Overwrite(offset + 4 * SmallWords);
+        std::fill_n(out.Data(), offset, 0);
+        uint32_t* r = out.Data() + offset;
+        uint64_t carry = 0;
+        for (size_t k = 0; k + 1 < 2 * SmallWords; ++k) {
+            uint64_t sum = carry;
+            for (size_t i = 0; i < SmallWords; ++i)
+                if (i <= k && k - i < SmallWords) sum += x[i] * y[k - i];
+            carry = sum / WordBase;
+            auto word = static_cast<uint32_t>(sum - carry * WordBase);
+            r[2 * k] = word % Base;
+            r[2 * k + 1] = word / Base;
+        }
+        auto top = static_cast<uint32_t>(carry);
+        r[4 * SmallWords - 2] = top % Base;
+        r[4 * SmallWords - 1] = top / Base;
         return;
     }
     if (std::min(wa, wb) > MaxWordColumn) {
@@ -367,13 +394,97 @@ bool CorrectQuotient(TInt& q, const TInt& shiftedA, const TInt& b, const TInt& x
     return false;
 }
 
+// Q = floor(A Base^s / B) by long division in words of two limbs (base 10^8, so that every
+// product and partial remainder fits in 64 bits), a word of Q a step: each word is estimated
+// from the top words of the remainder and the divisor, normalised so that the estimate is at
+// most two too large, and the rare one that is still too large is put right by adding B back.
+void LongDivide(const TLimbView& a, size_t s, const TLimbView& b, TInt& q) {
+    constexpr int64_t W = int64_t{WordBase};
+    const size_t na = static_cast<size_t>(a.N), nb = static_cast<size_t>(b.N);
+    auto limbA = [&](size_t i) -> int64_t { return i >= s && i - s < na ? a.P[i - s] : 0; };
+    auto limbB = [&](size_t i) -> int64_t { return i < nb ? b.P[i] : 0; };
+    const size_t m = (na + s + 1) / 2, n = (nb + 1) / 2;
+    TSmallBuffer<int64_t, 32> u(m + 1), v(n), words(m - n + 1);
+    if (n == 1) {
+        const int64_t d = limbB(0) + Base * limbB(1);
+        int64_t r = 0;
+        for (size_t k = m; k-- > 0;) {
+            const int64_t x = r * W + limbA(2 * k) + Base * limbA(2 * k + 1);
+            words[k] = x / d;
+            r = x % d;
+        }
+    } else {
+        // Scaled by f, the divisor's top word is at least W / 2 and B f keeps n words. The
+        // scaling is unsigned: dividing a signed word costs a sign correction each time.
+        const uint64_t f = WordBase / uint64_t(limbB(2 * n - 2) + Base * limbB(2 * n - 1) + 1);
+        uint64_t carry = 0;
+        for (size_t k = 0; k < m; ++k) {
+            const uint64_t x = uint64_t(limbA(2 * k) + Base * limbA(2 * k + 1)) * f + carry;
+            carry = x / WordBase;
+            u[k] = int64_t(x - carry * WordBase);
+        }
+        u[m] = int64_t(carry);
+        carry = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const uint64_t x = uint64_t(limbB(2 * k) + Base * limbB(2 * k + 1)) * f + carry;
+            carry = x / WordBase;
+            v[k] = int64_t(x - carry * WordBase);
+        }
+        const int64_t top = v[n - 1], next = v[n - 2];
+        for (size_t j = m - n + 1; j-- > 0;) {
+            const int64_t x = u[j + n] * W + u[j + n - 1];
+            int64_t guess = x / top, rest = x % top;
+            while (guess >= W || guess * next > rest * W + u[j + n - 2]) {
+                --guess;
+                rest += top;
+                if (rest >= W) break;
+            }
+            int64_t borrow = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t product = uint64_t(guess * v[i] + borrow);
+                const auto high = int64_t(product / WordBase);
+                const int64_t t = u[i + j] - (int64_t(product) - high * W);
+                u[i + j] = t < 0 ? t + W : t;
+                borrow = high + (t < 0);
+            }
+            int64_t t = u[j + n] - borrow;
+            if (t < 0) {
+                --guess;
+                int64_t c = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const int64_t y = u[i + j] + v[i] + c;
+                    c = y >= W;
+                    u[i + j] = y - c * W;
+                }
+                t += c;
+            }
+            u[j + n] = t;
+            words[j] = guess;
+        }
+    }
+    q.Overwrite(2 * words.Size());
+    for (size_t k = 0; k < words.Size(); ++k) {
+        q[2 * k] = static_cast<uint32_t>(words[k] % Base);
+        q[2 * k + 1] = static_cast<uint32_t>(words[k] / Base);
+    }
+    q.Trim();
+}
+
+// Up to this many limbs long division is quicker than refining a reciprocal.
+constexpr int LongDivisionLimbs = 64;
+
 bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, bool negative,
                       int limit) {
+    // Q = floor(A Base^s / B) has limit + 1 or limit + 2 limbs; the last kept one is exact.
+    size_t s = static_cast<size_t>(limit + 1 - (a.N - b.N));
+    if (limit <= LongDivisionLimbs) {
+        TInt Q;
+        LongDivide(a, s, b, Q);
+        return large::StoreLarge(result, Q, a.E - b.E - static_cast<int64_t>(s), negative, limit);
+    }
     TInt A, B, X;
     FromView(a, A);
     FromView(b, B);
-    // Q = floor(A Base^s / B) has limit + 1 or limit + 2 limbs; the last kept one is exact.
-    size_t s = static_cast<size_t>(limit + 1 - (a.N - b.N));
     size_t w = static_cast<size_t>(limit) + 2;
     size_t scale = B.Size() + w;
     // Half the quotient's limbs in the reciprocal: the first estimate is then within a few

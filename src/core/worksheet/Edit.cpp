@@ -218,11 +218,14 @@ int TEditText::FindFirstTextColumn() {
     return FoundCol;
 }
 
+// Both scans run down the columns, the order the planes are stored in: a page-wide scan
+// across the rows touches a new cache line at every cell, and every undo step runs both.
 void TEditText::ComputeUsedCol() {
     UsedCol = 0;
     for (int col = MaxCol; col > 0; --col) {
-        for (int row = 0; row <= MaxRow; ++row) {
-            if (!Cell(col, row).IsZero() || !Over(col, row).IsZero()) {
+        const int first = Index(col, 0);
+        for (int i = first; i <= first + MaxRow; ++i) {
+            if (!Cells[size_t(i)].IsZero() || !Overlay[size_t(i)].IsZero()) {
                 UsedCol = col;
                 return;
             }
@@ -232,11 +235,12 @@ void TEditText::ComputeUsedCol() {
 
 void TEditText::ComputeUsedRow() {
     UsedRow = 0;
-    for (int row = MaxRow; row > 0; --row) {
-        for (int col = 0; col <= MaxCol; ++col) {
-            if (!Cell(col, row).IsZero() || !Over(col, row).IsZero()) {
+    for (int col = 0; col <= MaxCol && UsedRow < MaxRow; ++col) {
+        const int first = Index(col, 0);
+        for (int row = MaxRow; row > UsedRow; --row) {
+            if (!Cells[size_t(first + row)].IsZero() || !Overlay[size_t(first + row)].IsZero()) {
                 UsedRow = row;
-                return;
+                break;
             }
         }
     }
@@ -247,7 +251,7 @@ void TEditText::RecomputeBarFlags(const TRect& r) {
     const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, MaxRow);
     for (int col = left; col <= right; ++col)
         for (int row = top; row <= bottom; ++row)
-            Cell(col, row).Clear(XF::BarBelow | XF::BarAbove);
+            if (!Cell(col, row).IsZero()) Cell(col, row).Clear(XF::BarBelow | XF::BarAbove);
     // A bar in the first or last row has no numerator or denominator cell to mark.
     for (int col = left; col <= right; ++col) {
         for (int row = std::max(top, 1); row <= std::min(bottom, MaxRow - 1); ++row) {

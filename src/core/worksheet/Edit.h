@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,11 @@ struct TXChar {
         SourceRow = uint8_t(p >> 16);
         Spare = uint8_t(p >> 24);
     }
+    // One word test: most of a page is empty, and the scans over it ask this of every cell.
     bool IsZero() const {
-        return Ch == 0 && Flags() == 0 && RouteFlags == 0 && SourceCol == 0 && SourceRow == 0 &&
-               Spare == 0;
+        uint64_t bits;
+        std::memcpy(&bits, this, sizeof bits);
+        return bits == 0;
     }
     friend bool operator==(const TXChar&, const TXChar&) = default;
 };
@@ -102,8 +105,9 @@ struct TXOverlay {
     uint8_t Spare = 0;
 
     bool IsZero() const {
-        return RootLevel == 0 && RootTop == 0 && RootBottom == 0 && RootAnchorRow == 0 &&
-               CoverMask == 0 && OverlineMask == 0 && LockFlags == 0 && Spare == 0;
+        uint64_t bits;
+        std::memcpy(&bits, this, sizeof bits);
+        return bits == 0;
     }
     friend bool operator==(const TXOverlay&, const TXOverlay&) = default;
 };

@@ -1,7 +1,10 @@
 #include "worksheet/PageText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "worksheet/CharMap.h"
@@ -135,6 +138,8 @@ bool DecodeCell(const TCellForm& f, TXChar& c, TXOverlay& o) {
 
 // The nearest spelling of a cell; whatever it does not reproduce goes to @@ cells.
 TCellForm EncodeCell(const TXChar& c, const TXOverlay& o) {
+    // Most of a page is empty cells: one word test answers for them.
+    if (c.IsZero() && (o.LockFlags & LockUnlocked) == 0) return {};
     TCellForm f;
     f.Result = c.Has(XF::Result);
     f.Remark = c.Has(XF::Remark);
@@ -167,8 +172,17 @@ TCellForm EncodeCell(const TXChar& c, const TXOverlay& o) {
 // Lays a page form onto a reset page: cells, roots, bar flags and cover, then stated cells.
 void LayPage(const TPageForm& form, TEditText& page) {
     for (int col = 0; col < PageCols; ++col)
-        for (int row = 0; row < PageRows; ++row)
-            DecodeCell(form.At(col, row), page.Cell(col, row), page.Over(col, row));
+        for (int row = 0; row < PageRows; ++row) {
+            const TCellForm& f = form.At(col, row);
+            // An empty cell, the most common by far, decodes to zero in both planes.
+            if (f.Glyph == U' ' && f.Script == ' ' && f.Esc == ' ' && !f.Result && !f.Remark &&
+                !f.Unlocked) {
+                page.Cell(col, row) = {};
+                page.Over(col, row) = {};
+                continue;
+            }
+            DecodeCell(f, page.Cell(col, row), page.Over(col, row));
+        }
     for (const TRootLine& r : form.Roots) {
         TXOverlay& sign = page.Over(r.Col, r.Row);
         sign.RootLevel = uint8_t(r.Level);
@@ -636,7 +650,21 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
     auto laid = std::make_unique<TEditText>(silent);
     laid->Reset();
     LayPage(*form, *laid);
+    // The planes are compared down the columns, as they are stored; only the rows where they
+    // differ are then walked across to state their cells in row order.
+    std::array<bool, PageRows> rowDiffers{};
+    auto word = [](const auto& cell) {
+        uint64_t w;
+        std::memcpy(&w, &cell, sizeof w);
+        return w;
+    };
+    for (int col = 0; col < PageCols; ++col)
+        for (int row = 0; row < PageRows; ++row)
+            if (word(laid->Cell(col, row)) != word(page.Cell(col, row)) ||
+                word(laid->Over(col, row)) != word(page.Over(col, row)))
+                rowDiffers[size_t(row)] = true;
     for (int row = 0; row < PageRows; ++row) {
+        if (!rowDiffers[size_t(row)]) continue;
         for (int col = 0; col < PageCols; ++col) {
             TStatedCell s;
             s.Col = col;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,32 @@ TEST_F(LargeTest, DivisionStopsOnABreak) {
     EXPECT_FALSE(Divide(r, *Val("L1"), *Val("L7")));
     EXPECT_EQ(Code(), ErrUserBreak);
     EXPECT_EQ(Dump(r), "text \"before\"");
+}
+
+TEST_F(LargeTest, ExactQuotientsComeBackWhole) {
+    // Long division serves the everyday precisions and the reciprocal the longer ones (past
+    // 64 limbs): either must give q back exactly from q * b, for divisors of one limb, of
+    // one word and of many.
+    std::mt19937_64 random(20261212);
+    auto digits = [&](int n) {
+        std::string s(1, char('1' + random() % 9));
+        while (static_cast<int>(s.size()) < n)
+            s += char('0' + random() % 10);
+        return s;
+    };
+    for (int precision : {24, 60, 250, 300}) {
+        for (int i = 0; i < 60; ++i) {
+            const int nq = 1 + static_cast<int>(random() % precision);
+            const int nb = i < 6 ? 1 + i : 1 + static_cast<int>(random() % precision);
+            const std::string q = "L" + digits(nq), b = "L" + digits(nb);
+            values.State().SetLargeDigits(2 * precision + 8);
+            TSimple product, r;
+            ASSERT_TRUE(Multiply(product, *Val(q), *Val(b)));
+            values.State().SetLargeDigits(precision);
+            ASSERT_TRUE(Divide(r, product, *Val(b)));
+            EXPECT_EQ(Canonical(r), Canonical(*Val(q))) << precision << ": " << q << " / " << b;
+        }
+    }
 }
 
 TEST_F(LargeTest, LongDivisionsKeepEveryDigit) {
