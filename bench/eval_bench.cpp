@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PeerTimes.h"
+
 #include "boxes/ObjectBoxes.h"
 #include "calc/Errors.h"
 #include "display/Format.h"
@@ -235,27 +237,11 @@ void RegisterPageFile() {
         ->Unit(benchmark::kMillisecond);
 }
 
-// Python's figure for the same work (bench/peers.py), by key; bench/compare adds lua5.4 and
-// alternates the runs.
-std::map<std::string, double> Peers(const std::string& workload, int n) {
-    std::map<std::string, double> out;
-    const std::string script =
-        (std::filesystem::path(__FILE__).parent_path() / "peers.py").string();
-    const std::string command =
-        "python3 '" + script + "' " + workload + " " + std::to_string(n) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char key[64];
-    double seconds = 0;
-    while (std::fscanf(pipe, "%63s %lf", key, &seconds) == 2)
-        out[key] = seconds;
-    pclose(pipe);
-    return out;
-}
-
 void Compare(const char* title, double own, const std::string& workload, int n) {
     std::printf("\n%s:\n  %-10s %10.3f ms\n", title, "quorbel", own * 1e3);
-    const auto peers = Peers(workload, n);
+    // Python's figure for the same work (bench/peers.py); bench/compare adds lua5.4 and
+    // alternates the runs.
+    const auto peers = bench::PeerTimes("peers.py", workload + " " + std::to_string(n));
     const auto it = peers.find(workload);
     if (it == peers.end()) {
         std::printf("  %-10s   not available\n", "python3");

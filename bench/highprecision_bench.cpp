@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "PeerTimes.h"
 
 #include "calc/Errors.h"
 #include "values/Large.h"
@@ -55,47 +55,17 @@ BENCHMARK(BM_LargeMultiply)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LargeDivide)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LargeAdd)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 
-// Remembers the CPU time per iteration of every run (in its own unit) beside the console
-// output: the processor time, so that other work on the machine does not count.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
-std::map<std::string, double> PeerTimes(const char* workload) {
-    std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "compare_decimal.py";
-    std::string command = "python3 '" + script.string() + "' " + workload;
-    std::map<std::string, double> times;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return times;
-    char line[256];
-    while (fgets(line, sizeof line, pipe)) {
-        std::istringstream in(line);
-        std::string name;
-        double value;
-        if (in >> name >> value) times[name] = value;
-    }
-    pclose(pipe);
-    return times;
-}
-
 } // namespace
 } // namespace quorbel
 
 int main(int argc, char** argv) {
     using namespace quorbel;
     benchmark::Initialize(&argc, argv);
-    TRecordingReporter reporter;
+    bench::TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // bench/compare times the peers itself, alternating with these runs.
     if (std::getenv("QUORBEL_COMPARE")) return 0;
-    std::map<std::string, double> peer = PeerTimes("decimal");
+    std::map<std::string, double> peer = bench::PeerTimes("compare_decimal.py", "decimal");
     std::printf("\nPython decimal at 24 digits (ns per operation) against these:\n");
     for (auto [name, ours] : {std::pair{"multiply", "BM_LargeMultiply/iterations:1000000"},
                               std::pair{"divide", "BM_LargeDivide/iterations:1000000"},
