@@ -43,16 +43,7 @@ QFrame* TMsgFrame::AddFrame(int left, int top, int width, int height) {
 }
 
 QLabel* TMsgFrame::AddLabel(const QString& text, int left, int top, int pointSize) {
-    auto* label = new QLabel(this);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = font();
-    f.setPointSize(pointSize);
-    label->setFont(f);
-    label->setText(text);
-    label->move(left, top);
-    label->adjustSize();
-    label->show();
-    return label;
+    return AddPlainLabel(this, text, left, top, pointSize);
 }
 
 QPushButton* TMsgFrame::AddButton(const QString& caption, int left, int top, int width,

@@ -71,10 +71,10 @@ TFrameParts TFrameDialog::BuildFrame(uint8_t buttons, bool closeBox) {
     return parts;
 }
 
-QLabel* TFrameDialog::AddLabel(const QString& text, int left, int top, int pointSize) {
-    auto* label = new QLabel(this);
+QLabel* AddPlainLabel(QWidget* parent, const QString& text, int left, int top, int pointSize) {
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont f = font();
+    QFont f = parent->font();
     f.setPointSize(pointSize);
     label->setFont(f);
     label->setText(text);
@@ -82,6 +82,10 @@ QLabel* TFrameDialog::AddLabel(const QString& text, int left, int top, int point
     label->adjustSize();
     label->show();
     return label;
+}
+
+QLabel* TFrameDialog::AddLabel(const QString& text, int left, int top, int pointSize) {
+    return AddPlainLabel(this, text, left, top, pointSize);
 }
 
 void TFrameDialog::reject() {

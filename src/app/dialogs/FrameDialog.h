@@ -17,6 +17,9 @@ namespace quorbel {
 // A colour given as 0x00BBGGRR.
 QColor ColorFromBgr(uint32_t bgr);
 
+// A plain-text label at a fixed place on a dialog, in the dialog's font at pointSize.
+QLabel* AddPlainLabel(QWidget* parent, const QString& text, int left, int top, int pointSize);
+
 // The bevel and buttons of one build of the frame; a button the set leaves out is null.
 struct TFrameParts {
     QFrame* Frame = nullptr;
