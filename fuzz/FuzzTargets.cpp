@@ -566,6 +566,10 @@ TFuzzResult ClipboardOnce(const uint8_t* data, size_t size) {
 
 } // namespace
 
+void BuildRawPageForFuzz(TEditText& page, uint8_t switches, const uint8_t* data, size_t size) {
+    BuildRawPage(page, switches, data, size);
+}
+
 TFuzzResult FuzzPageText(const uint8_t* data, size_t size) {
     TErrorsScope errors;
     TProgramStateScope state;
@@ -601,6 +605,8 @@ TFuzzTarget FuzzTargetByName(const std::string& name) {
     if (name == "recognition") return FuzzRecognition;
     if (name == "numbers") return FuzzNumbers;
     if (name == "clipboard") return FuzzClipboard;
+    if (name == "calculation") return FuzzCalculation;
+    if (name == "program") return FuzzProgram;
     return nullptr;
 }
 

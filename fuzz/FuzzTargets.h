@@ -36,10 +36,25 @@ TFuzzResult FuzzNumbers(const uint8_t* data, size_t size);
 // copied and pasted back), then the page text writer and reader.
 TFuzzResult FuzzClipboard(const uint8_t* data, size_t size);
 
+// A whole calculation by the driver on the synchronous host, with a budget of break polls.
+// Byte 0: calculation switches; then page text (with its settings and program sections), or
+// raw cells as the recognition target reads them. The page may be calculated twice.
+TFuzzResult FuzzCalculation(const uint8_t* data, size_t size);
+
+// Program pages compiled and run with a budget of break polls. Byte 0: switches; then the
+// worksheet as page text, a 0 byte, the text of program page m, a 0 byte, program page n. With
+// the compare switch the page runs again without the evaluator's fast form: both must agree.
+TFuzzResult FuzzProgram(const uint8_t* data, size_t size);
+
+// The recognition target's raw cells (switches as its byte 0) written into page.
+class TEditText;
+void BuildRawPageForFuzz(TEditText& page, uint8_t switches, const uint8_t* data, size_t size);
+
 // "ok", "error: <detail>" or "FAULT: <detail>".
 std::string DescribeFuzzResult(const TFuzzResult& result);
 
-// The target of a name ("page_text", "recognition", "numbers", "clipboard"); null for others.
+// The target of a name ("page_text", "recognition", "numbers", "clipboard", "calculation",
+// "program"); null for others.
 using TFuzzTarget = TFuzzResult (*)(const uint8_t*, size_t);
 TFuzzTarget FuzzTargetByName(const std::string& name);
 

@@ -89,6 +89,88 @@ def main():
     for header, text in clip:
         write(out / "clipboard", header + text.encode("utf-8"))
 
+    # Whole calculations: every page above, and the calculation fixtures with their settings
+    # and program pages, some calculated twice (switch 0x20) or silently (0x10).
+    calc_pages = [p.read_text(encoding="utf-8").encode("utf-8")
+                  for p in sorted((data / "calc" / "pages").glob("*.txt"))]
+    calc_pages += [p.encode("utf-8") for p in program_pages(data)]
+    for p in pages:
+        write(out / "calculation", b"\x00" + p)
+    for i, p in enumerate(calc_pages):
+        write(out / "calculation", bytes([0x04 | (0x20 if i % 2 else 0)]) + p)
+        write(out / "calculation", b"\x98" + p)
+    write(out / "calculation", b"\x40\x08" + raw_cells(4, "3+4="))
+    write(out / "calculation", b"\x40\x28" + raw_cells(3, "1 1") + bytes([0xBE, 3] * 3)
+          + raw_cells(3, " 2 ")[1:] + raw_cells(3, "x=y")[1:] + raw_cells(3, "y=2")[1:])
+
+    # Program pages: the worksheet, then the program pages m and n after 0 bytes.
+    for text in [t.decode("utf-8") for t in calc_pages] + HAND_PROGRAMS:
+        split = split_programs(text)
+        if split is None:
+            continue
+        sheet, programs = split
+        body = sheet.encode("utf-8")
+        for prog in programs:
+            body += b"\x00" + prog.encode("cp1252", errors="replace")
+        write(out / "program", b"\x14" + body)
+        write(out / "program", b"\x10" + body)
+
+
+# Hand-made programs for the statements the fixtures do not reach.
+HAND_PROGRAMS = [
+    "x=m.ask()=\n@@ program m\nprogram m\ndefine chosen = 0\nfunction one()\n"
+    "  let chosen = 1\nend\nfunction two()\n  let chosen = 2\nend\nfunction ask()\n"
+    "  define v = 0\n  input \"Value\", v, \"7\"\n  display v * 2\n  display v, \"#.0\"\n"
+    "  menu \"Pick\", \"first\", one, \"second\", two\n  result = chosen + v\nend\n",
+    "x=m.squares(3)=\n@@ program m\nprogram m\nfunction squares(n)\n  define v = 0\n"
+    "  define i = 1\n  next v\n  while i <= n do\n    next v = i * i\n    let i = i + 1\n"
+    "  end\n  result = v\nend\n",
+    "x=m.twice(4)=\ny=m.k+1=\n@@ program m\nprogram m\ndefine k = 6\nforward half\n"
+    "function twice(v)\n  result = half(v) * 4\nend\nfunction half(v)\n  result = v / 2\n"
+    "end\n",
+    "x=m.h()=\n@@ program m\nprogram m\nfunction h()\n  define x = [1, 2, 3]\n"
+    "  let x[2] = 20\n  result = x . \"a\"\nend\n",
+    "x=m.f(1)=\n@@ program m\nprogram m\nuses n\nfunction f(v)\n  define i = 0\n"
+    "  while 1 do\n    let i = i + 1\n    if i > 10 then\n      break\n    end\n  end\n"
+    "  result = n.g(i) + v\nend\n@@ program n\nprogram n\nfunction g(a)\n"
+    "  result = [a, a shl 2, a mod 3, a div 2, a xor 1] mulx [1; 2; 3; 4; 5]\nend\n",
+    "x=m.f(1)=\n@@ program m\nprogram m\nfunction f(v)\n  trace v\n  watch v\n"
+    "  rem nothing\n  result = sort([3, 1, 2]) join [v]\nend\n",
+]
+
+
+def split_programs(text):
+    """The worksheet part of a page text (with its settings) and the texts of its program
+    sections m and n, in that order; None when it has no program m."""
+    sections, current, name = {}, [], None
+    sheet = []
+    for line in text.split("\n"):
+        if line.startswith("@@ "):
+            if name is not None:
+                sections[name] = "\n".join(current) + "\n"
+            parts = line.split()
+            name = parts[2] if len(parts) > 2 and parts[1] == "program" else None
+            current = []
+            if name is None:
+                sheet.append(line)
+            continue
+        (current if name is not None else sheet).append(line)
+    if name is not None:
+        sections[name] = "\n".join(current) + "\n"
+    if "m" not in sections:
+        return None
+    programs = [sections["m"]] + ([sections["n"]] if "n" in sections else [])
+    return "\n".join(sheet).strip("\n") + "\n", programs
+
+
+def program_pages(data):
+    """The cases of the language golden files that have program pages."""
+    found = []
+    for path in sorted((data / "language").glob("*.txt")) + [data / "worksheet" / "program.txt"]:
+        if path.exists():
+            found += [p for p in pages_of(path) if "@@ program" in p]
+    return found
+
 
 if __name__ == "__main__":
     main()

@@ -1,7 +1,7 @@
 #pragma once
 // The calculation host of the window and of quorbel-calc. The evaluation runs on a QThread of
 // its own, at idle priority and with a large stack; the dialogs the calculation thread asks
-// for run on the user-interface thread through blocking queued calls (the thread waits for the
+// for run on the user-interface thread through queued calls (the thread waits for the
 // answer, the user-interface thread never waits for the thread); the end of the calculation
 // comes back to the user-interface thread as a queued call. The break flag is the program
 // state's atomic BreakRequested, which the evaluator polls without any call across threads.
@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "engine/CalcHost.h"
 
@@ -50,6 +52,18 @@ public:
 private:
     // Runs fn on the thread this host lives in and waits for it.
     void OnUserInterface(const std::function<void()>& fn);
+    // On the user-interface thread: runs the dialog the calculation thread waits for.
+    Q_INVOKABLE void ServeDialog();
+    // On the user-interface thread, once the body has returned: the end of the calculation.
+    Q_INVOKABLE void Ended();
+
+    std::function<void()> done_;
+    std::mutex endMutex_;
+    bool bodyEnded_ = false; // under endMutex_
+    std::mutex dialogMutex_;
+    std::condition_variable dialogDone_;
+    // The dialog asked for and not yet answered; null when none.
+    const std::function<void()>* dialog_ = nullptr;
 
     QThread* thread_ = nullptr;
     std::unique_ptr<QThread> ended_;

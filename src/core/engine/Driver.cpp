@@ -148,6 +148,7 @@ void TCalcDriver::StartThread() {
     ICalcServices* services = this;
     calculator_ = std::make_unique<TQBCalulator>(*language_, services);
     calculator_->Calc().SetStackBudget(host_.StackBudget());
+    calculator_->Calc().SetPollBudget(PollBudget);
     const bool blockListOn = page_.BlockListOn;
     threadRunning_ = true;
     host_.Run([this, blockListOn] { ThreadBody(blockListOn); }, [this] { ThreadEnded(); });

@@ -86,6 +86,9 @@ public:
 
     // A failure within this time of the trigger is tried again with Long Term flipped.
     std::chrono::milliseconds RetryWindow{4320};
+    // Break polls each evaluation may make before it stops with a user break; 0: no limit.
+    // The fuzz targets and tests set it so that endless loops end on the same thread.
+    uint64_t PollBudget = 0;
     // The clock of the retry window; tests replace it.
     std::function<std::chrono::steady_clock::time_point()> Clock;
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,10 +117,16 @@ public:
     // True when the calculation must stop (the break flag was seen: error 115 at at). The
     // evaluator asks at every loop round, every call and every formula.
     bool CheckBreak(const TToken& at) {
-        if (!break_->load(std::memory_order_relaxed)) [[likely]]
-            return false;
+        if (!break_->load(std::memory_order_relaxed)) [[likely]] {
+            if (pollBudget_ == 0 || --pollBudget_ != 0) [[likely]]
+                return false;
+            break_->store(true, std::memory_order_relaxed);
+        }
         return Break(at);
     }
+    // For fuzzing and tests: after this many polls the calculation stops as if the user had
+    // broken it, so that an endless loop ends without a second thread. 0: no limit.
+    void SetPollBudget(uint64_t polls) { pollBudget_ = polls; }
 
     // The module a token of code belongs to (null: the worksheet); the error source.
     const TModule* ModuleOf(const TToken& symbol) const;
@@ -237,6 +244,7 @@ private:
     ICalcServices* services_;
     TNoCalcServices noServices_;
     std::atomic<bool>* break_;
+    uint64_t pollBudget_ = 0;
     TErrors* errors_;
 
     std::vector<TSlot> slots_;

@@ -53,8 +53,39 @@ TEST_P(ReplayTest, KeptInputsEndCleanly) {
     EXPECT_GT(read, 0) << "not one kept input reads";
 }
 
+// The calculation targets end an endless loop through the evaluator's poll budget, as a user
+// break on the same thread; a loop that ends by itself is not cut short by it.
+TEST(PollBudget, EndsAnEndlessLoopAsAUserBreakAndSparesAFiniteOne) {
+    const std::string loop = "function f(v)\n  while 1 do\n    let v = v + 1\n  end\nend\n";
+    const std::string finite = "function f(v)\n  define i = 0\n  while i < 5000 do\n"
+                               "    let i = i + 1\n  end\n  result = i + v\nend\n";
+    const struct {
+        TFuzzTarget Run;
+        std::string Input;
+        TFuzzOutcome Outcome;
+        const char* Detail;
+    } cases[] = {
+        {FuzzProgram, std::string("\x10x=m.f(1)=\n") + '\0' + "program m\n" + loop,
+         TFuzzOutcome::Error, "115 at"},
+        {FuzzProgram, std::string("\x10x=m.f(1)=\n") + '\0' + "program m\n" + finite,
+         TFuzzOutcome::Ok, ""},
+        {FuzzCalculation, std::string(1, '\0') + "x=m.f(1)=\n@@ program m\nprogram m\n" + loop,
+         TFuzzOutcome::Error, "User break"},
+        {FuzzCalculation, "\x20x=m.f(1)=\n@@ program m\nprogram m\n" + finite, TFuzzOutcome::Ok,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.Input.data());
+        const TFuzzResult result = c.Run(bytes, c.Input.size());
+        EXPECT_EQ(result.Outcome, c.Outcome) << DescribeFuzzResult(result);
+        EXPECT_NE(result.Detail.find(c.Detail), std::string::npos) << result.Detail;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
-                         ::testing::Values("page_text", "recognition", "numbers", "clipboard"),
+                         ::testing::Values("page_text", "recognition", "numbers", "clipboard",
+                                           "calculation", "program"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
