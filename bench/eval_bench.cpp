@@ -300,7 +300,7 @@ void PrintComparison() {
         rate = t / n;
         std::printf("  %5d formulas %9.3f ms   (%.2f us a formula)\n", n, t * 1e3, rate * 1e6);
     }
-    const auto peers = Peers("page", 1000);
+    const auto peers = bench::PeerTimes("peers.py", "page 1000");
     if (const auto it = peers.find("page"); it != peers.end())
         std::printf("  python3  1 000 such assignments compiled and run: %.3f ms\n",
                     it->second * 1e3);
