@@ -936,23 +936,53 @@ void TScanner::Integral() {
         Put(Made(':', XF::BlockStart));
     };
 
-    token("sum");
+    // The integrand at one argument: the function @n called through the definition sign.
+    auto call = [&](auto argument) {
+        PutSep();
+        Put(Made(DefChar, XF::SymbolFont));
+        name(0);
+        token("(");
+        argument();
+        token(")");
+    };
+    // The sum of the integrand over the range from @na to @nb in steps of `step`.
+    auto sum = [&](char step) {
+        token("sum");
+        token("(");
+        call([&] {
+            token("[");
+            name('a');
+            PutSep();
+            Put(Made(RangeChar));
+            name('b');
+            token(":");
+            name(step);
+            token("]");
+        });
+        token(")");
+    };
+    // Simpson's rule over the IPRE intervals of width @nd, from the sum over every point and
+    // the sum over every other one (@ne = 2 @nd): (4 all - 2 every other - f(a) - f(b)) d / 3.
+    // Every point at the step's full weight would count the range one step too wide: the
+    // integral of 1 from 0 to 1 came out as 1.00278.
     token("(");
-    PutSep();
-    Put(Made(DefChar, XF::SymbolFont));
-    name(0);
     token("(");
-    token("[");
-    name('a');
-    PutSep();
-    Put(Made(RangeChar));
-    name('b');
-    token(":");
-    name('d');
-    token("]");
+    sum('d');
+    token("*");
+    token("4");
+    token("-");
+    sum('e');
+    token("*");
+    token("2");
+    token("-");
+    call([&] { name('a'); });
+    token("-");
+    call([&] { name('b'); });
     token(")");
     token("*");
     name('d');
+    token("/");
+    token("3");
     token(")");
     PutSep();
     const int slot = count_;
@@ -981,6 +1011,14 @@ void TScanner::Integral() {
     token(")");
     token("/");
     token("IPRE");
+    separator();
+    name('e');
+    token("=");
+    token("(");
+    name('d');
+    token("*");
+    token("2");
+    token(")");
     separator();
     name(0);
     token("=");

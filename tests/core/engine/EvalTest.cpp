@@ -251,14 +251,29 @@ TEST(Break, TheFlagStopsALoopAtItsNextStatement) {
     EXPECT_EQ(run.ErrorText(), "115 in m(4)");
 }
 
-TEST(Integral, FromZeroToPiOfSineIsCloseToTwo) {
-    TEngineRun run;
-    ASSERT_TRUE(run.Load("⌠π\n⎮ sin(x)=\n⌡0\n" + std::string(LongTerm)));
-    ASSERT_TRUE(run.Evaluate()) << run.ErrorText();
-    const TToken* integral = run.Language().Global.FindMain("@1");
-    ASSERT_NE(integral, nullptr);
-    EXPECT_NEAR(integral->Value, 2.0, 1e-4);
-    EXPECT_NE(integral->Value, 2.0) << "a sum over IPRE steps, not the exact value";
+// Simpson's rule over IPRE intervals: exact for polynomials up to the third degree (a sum of
+// every point at the step's full weight gave 1.00278 for the integral of 1 from 0 to 1).
+TEST(Integral, SimpsonsRuleOverIpreIntervals) {
+    struct Case {
+        const char* upper;
+        const char* integrand;
+        const char* lower;
+        double expected, tolerance;
+    } cases[] = {
+        {"1", "1", "0", 1.0, 1e-12},        {"3", "x²", "0", 9.0, 1e-11},
+        {"2", "x³-x+1", "-1", 5.25, 1e-11}, {"0", "x", "1", -0.5, 1e-12},
+        {"π", "sin(x)", "0", 2.0, 1e-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.integrand);
+        TEngineRun run;
+        ASSERT_TRUE(run.Load(std::string("⌠") + c.upper + "\n⎮ " + c.integrand + "=\n⌡" + c.lower +
+                             "\n" + LongTerm));
+        ASSERT_TRUE(run.Evaluate()) << run.ErrorText();
+        const TToken* integral = run.Language().Global.FindMain("@1");
+        ASSERT_NE(integral, nullptr);
+        EXPECT_NEAR(integral->Value, c.expected, c.tolerance);
+    }
 }
 
 // Answers the dialogs of the calculation thread from a script and records what they showed.
