@@ -215,8 +215,6 @@ private:
     void SpeedButtonPrecisionClick();
     void CancelCalculationClick();
     void Menu_InsertResultBoxClick();
-    // Box commands whose boxes are not built yet stay hidden.
-    static bool CommandBuilt(TCommandId id);
 
     // The calculation's side of the window.
     void CalculationStarted();

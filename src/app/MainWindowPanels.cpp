@@ -552,7 +552,7 @@ QAction* TMainWindow::Action(TCommandId id) const {
 void TMainWindow::UpdateCommands() {
     for (const TCommand& cmd : Commands()) {
         QAction* action = actions_.at(cmd.Id);
-        const bool shown = CommandShown(cmd, features_) && CommandBuilt(cmd.Id);
+        const bool shown = CommandShown(cmd, features_);
         action->setVisible(shown);
         // A hidden command's shortcut must not reach a command that is not there.
         action->setEnabled(shown);

@@ -175,21 +175,4 @@ void TMainWindow::Menu_InsertResultBoxClick() {
     UpdateCommands();
 }
 
-bool TMainWindow::CommandBuilt(TCommandId id) {
-    switch (id) {
-    case TCommandId::EditPasteToBox:
-    case TCommandId::InsertImageFile:
-    case TCommandId::InsertTextFile:
-    case TCommandId::InsertTextBox:
-    case TCommandId::InsertChartBox:
-    case TCommandId::InsertPlotBox:
-    case TCommandId::InsertSlider:
-    case TCommandId::InsertTextBoxToImage:
-    case TCommandId::InsertShowTextBox:
-        return false; // their boxes are not built yet
-    default:
-        return true;
-    }
-}
-
 } // namespace quorbel

@@ -18,7 +18,11 @@ enum class TFeature : uint8_t {
     WorksheetFile,  // reading and writing worksheet files
     History,        // the history worksheet
     Undo,           // undo, redo and the cell clipboard
-    Boxes,          // boxes over the page
+    Boxes,          // boxes over the page, result boxes
+    PictureBoxes,   // picture boxes and text boxes (and pasting into them)
+    ChartBoxes,     // chart boxes
+    PlotBoxes,      // plot boxes
+    Sliders,        // sliders
     ProgramPages,   // program, script and data pages
     Printing,       // printing and its set-up
     FunctionPanel,  // the function panel
