@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../worksheet/TestFeedback.h"
+#include "FileBuilder.h"
 #include "calc/Errors.h"
 #include "documents/WorksheetFile.h"
 #include "worksheet/State.h"
@@ -13,15 +14,6 @@ namespace quorbel {
 namespace {
 
 using namespace quorbel::test;
-
-TReference Ref(std::string_view name, uint32_t flags = 0) {
-    TReference r{};
-    for (size_t i = 0; i < name.size(); ++i) {
-        r[i].Ch = uint8_t(name[i]);
-        r[i].SetFlags(flags);
-    }
-    return r;
-}
 
 TBoxRecord Placed(TBoxKind kind, int32_t n, int64_t id) {
     TBoxRecord b;

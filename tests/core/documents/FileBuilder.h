@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include "documents/WorksheetModel.h"
+
 namespace quorbel::test {
 
 using TByteList = std::vector<uint8_t>;
@@ -104,6 +106,16 @@ inline void AddEntry(TByteList& list, int32_t col, int32_t row, std::initializer
     TRec e(24);
     e.I32(0, col).I32(4, row).Raw(8, cell).Raw(16, overlay);
     list.insert(list.end(), e.b.begin(), e.b.end());
+}
+
+// A box reference naming the cells of name, each with the given flags.
+inline TReference Ref(std::string_view name, uint32_t flags = 0) {
+    TReference r{};
+    for (size_t i = 0; i < name.size() && i < r.size(); ++i) {
+        r[i].Ch = uint8_t(name[i]);
+        r[i].SetFlags(flags);
+    }
+    return r;
 }
 
 } // namespace quorbel::test

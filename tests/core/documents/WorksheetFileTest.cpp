@@ -16,15 +16,6 @@ namespace {
 
 using namespace quorbel::test;
 
-TReference Ref(std::string_view name, uint32_t flags = 0) {
-    TReference r{};
-    for (size_t i = 0; i < name.size(); ++i) {
-        r[i].Ch = uint8_t(name[i]);
-        r[i].SetFlags(flags);
-    }
-    return r;
-}
-
 TBoxRecord Placed(TBoxKind kind, int32_t n) {
     TBoxRecord b;
     b.Kind = kind;
