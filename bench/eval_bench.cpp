@@ -157,36 +157,29 @@ struct TEvalBench {
     }
 };
 
-void BM_Fib27(benchmark::State& s) {
-    TEvalBench b("x=m.fib(27)\n");
-    if (!b.Compile() || !b.Evaluate() || b.Value("x") != 196418) {
-        s.SkipWithError(("fib failed: " + b.Error()).c_str());
+// The page's formula x evaluated again and again, once it has given the expected value.
+void EvaluateAgain(benchmark::State& s, const char* page, double expected) {
+    TEvalBench b(page);
+    if (!b.Compile() || !b.Evaluate() || b.Value("x") != expected) {
+        s.SkipWithError((std::string(page) + " failed: " + b.Error()).c_str());
         return;
     }
     for (auto _ : s)
         benchmark::DoNotOptimize(b.Evaluate());
+}
+
+void BM_Fib27(benchmark::State& s) {
+    EvaluateAgain(s, "x=m.fib(27)\n", 196418);
 }
 BENCHMARK(BM_Fib27)->Unit(benchmark::kMillisecond);
 
 void BM_WhileLoop(benchmark::State& s) {
-    TEvalBench b("x=m.loop(1000000)\n");
-    if (!b.Compile() || !b.Evaluate() || b.Value("x") != 500000500000.0) {
-        s.SkipWithError(("loop failed: " + b.Error()).c_str());
-        return;
-    }
-    for (auto _ : s)
-        benchmark::DoNotOptimize(b.Evaluate());
+    EvaluateAgain(s, "x=m.loop(1000000)\n", 500000500000.0);
 }
 BENCHMARK(BM_WhileLoop)->Unit(benchmark::kMillisecond);
 
 void BM_NestedLoop(benchmark::State& s) {
-    TEvalBench b("x=m.nested(1000)\n");
-    if (!b.Compile() || !b.Evaluate() || b.Value("x") != 1000000.0) {
-        s.SkipWithError(("nested loop failed: " + b.Error()).c_str());
-        return;
-    }
-    for (auto _ : s)
-        benchmark::DoNotOptimize(b.Evaluate());
+    EvaluateAgain(s, "x=m.nested(1000)\n", 1000000.0);
 }
 BENCHMARK(BM_NestedLoop)->Unit(benchmark::kMillisecond);
 
