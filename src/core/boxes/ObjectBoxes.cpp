@@ -439,6 +439,7 @@ void TBoxList::ToggleTransparent(TObjBox& box) {
 
 void TBoxList::SetBackground(TObjBox& box, uint32_t color) {
     box.BackColor = color;
+    if (box.IsPlot) box.Plot.Clear(color);
     box.Transparent = false;
     box.Menu.Check(miTransparent, false);
     Redraw(box);
@@ -452,6 +453,7 @@ bool TBoxList::FontTakesColorOnly(const TObjBox& box) const {
 void TBoxList::SetFontColor(TObjBox& box, uint32_t color) {
     box.BoxFont.Color = color;
     box.CanvasFont.Color = color;
+    box.Plot.Font.Color = color;
     Redraw(box);
     UndoStep();
 }
@@ -459,6 +461,7 @@ void TBoxList::SetFontColor(TObjBox& box, uint32_t color) {
 void TBoxList::SetFont(TObjBox& box, const TObjFont& font) {
     box.BoxFont = font;
     box.CanvasFont = font;
+    box.Plot.Font = {font.Name, font.Size, font.Style, font.Color};
     box.Options &= ~BO::DefaultTableFont;
     Redraw(box);
     UndoStep();

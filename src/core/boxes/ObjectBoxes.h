@@ -18,6 +18,7 @@
 #include "boxes/BoxDrawing.h"
 #include "boxes/BoxMenu.h"
 #include "boxes/ResultTable.h"
+#include "charts/Plotbox.h"
 #include "values/Numbers.h"
 #include "values/ValueState.h"
 #include "worksheet/Edit.h"
@@ -135,6 +136,9 @@ public:
     int32_t HeaderHeight = 0;
     int32_t RowHeaderWidth = 0;
     int32_t ColumnPitch = 0;
+
+    // A plot box's pen, brush and font, and what it drew since its picture was last cleared.
+    TPlotCanvas Plot;
 
     bool IsRendered() const { return BoxKind == bkRendered; }
     bool IsResultBox() const { return BoxKind == bkRendered && !IsChart && !IsPlot; }
@@ -297,6 +301,12 @@ public:
     // The angle dialog's "OK": false (and "invalid value") for anything but -90..90.
     bool SetAngle(TObjBox& box, const std::string& input);
 
+    // --- plot boxes (PlotBox.cpp) ----------------------------------------------------------
+
+    // Draws the bound plot array over what the picture shows; errors go to the pending-error
+    // record. PlotSize rows change the box's size.
+    void DrawPlot(TObjBox& box);
+
     // --- tables (ResultTable.cpp) ----------------------------------------------------------
 
     void MeasureTable(TObjBox& box);
@@ -327,6 +337,7 @@ private:
     void RedrawValue(TObjBox& box);
     void ApplyFontSize(TObjBox& box);
     void DrawNotApplicable(TObjBox& box);
+    void PlotNotApplicable(TObjBox& box);
     void ShowFound(TObjBox& box);
     ITextMeasure& TextMeasure();
     TSize Extent(const TObjFont& font, std::string_view text);

@@ -89,6 +89,10 @@ void TBoxList::RefreshBox(TObjBox& box, IVariableSource& source) {
 void TBoxList::DrawNotApplicable(TObjBox& box) {
     box.BoundValue.reset();
     box.ShowsTable = false;
+    if (box.IsPlot) {
+        PlotNotApplicable(box);
+        return;
+    }
     box.Picture.Reset(box.Width, box.Height);
     box.Picture.Fill({0, 0, box.Width, box.Height}, ColorWhite);
     box.Picture.Rectangle({0, 0, box.Width - 2, box.Height - 2}, ColorBlue, ColorWhite);
@@ -112,6 +116,8 @@ void TBoxList::ShowFound(TObjBox& box) {
             }
             MeasureTable(box);
             DrawTable(box);
+        } else if (box.IsPlot) {
+            DrawPlot(box);
         } else if (Observer != nullptr) {
             Observer->BoxContentChanged(box);
         }
@@ -212,7 +218,11 @@ void TBoxList::SetText(TObjBox& box, const std::string& text, bool replaceMark) 
 
 void TBoxList::Redraw(TObjBox& box) {
     if (!box.IsRendered()) return;
-    if (box.IsChart || box.IsPlot) {
+    if (box.IsPlot) {
+        DrawPlot(box);
+        return;
+    }
+    if (box.IsChart) {
         if (Observer != nullptr) Observer->BoxContentChanged(box);
         return;
     }
