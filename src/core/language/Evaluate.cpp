@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "language/EvaluatorQuick.h"
+#include "pages/DataSheet.h"
 #include "values/Fields.h"
 #include "worksheet/State.h"
 
@@ -183,6 +184,20 @@ void SwapValues(TNumber& a, TNumber& b) {
     std::swap(a.IntWidth, b.IntWidth);
     std::swap(a.FracWidth, b.FracWidth);
 }
+
+namespace {
+
+// A page named without "." as a value. A data sheet is read from the text the compile took,
+// so the calculation thread never asks an editor for it; table pages come from the services.
+bool ReadWholePage(const TLanguageState& state, ICalcServices& services, int pageIndex,
+                   TNumber& value) {
+    for (const auto& m : state.Modules)
+        if (m->PageIndex == pageIndex && m->Kind == TPageKind::DataSheet)
+            return ReadDataSheet(m->Text, value);
+    return services.ReadPage(pageIndex, value);
+}
+
+} // namespace
 
 bool ICalcServices::ReadPage(int pageIndex, TNumber& value) {
     (void)pageIndex;
@@ -629,7 +644,7 @@ bool TProCalc::Load(const TInstr& in) {
     if (!decl) {
         if (ref.PageIndex < 0) return Raise(EE::UnknownSymbol, ref);
         TSimple& s = PushValue();
-        if (!services_->ReadPage(ref.PageIndex, s)) return Relocate(ref);
+        if (!ReadWholePage(state_, *services_, ref.PageIndex, s)) return Relocate(ref);
         return true;
     }
     if (decl->Kind == 0 && !ResolveIdentifier(*decl, ref)) return false;

@@ -63,7 +63,8 @@ public:
                        std::string& answer) = 0;
     // menu: the index of the chosen caption, -1 when the user chose none.
     virtual int Menu(const std::string& title, const std::vector<std::string>& captions) = 0;
-    // A data sheet or table page read whole as a field; false with an error recorded.
+    // A table page read whole as a field; false with an error recorded. (Data sheets are read
+    // by the evaluator itself, from the text the compile took.)
     virtual bool ReadPage(int pageIndex, TNumber& value);
     // A function of a script page; false with an error recorded.
     virtual bool CallScript(int pageIndex, const std::string& function,

@@ -463,7 +463,14 @@ bool TParser::Reference(TCode& code) {
     if (!decl) {
         if (TModule* m = state_.FindModule(l.Text)) {
             if (Peek().Kind == LX::Dot) return Member(code, m);
-            return Fail(PE::ModuleWithoutDot, l);
+            if (m->Kind == TPageKind::Program || m->Kind == TPageKind::Php)
+                return Fail(PE::ModuleWithoutDot, l);
+            // A data sheet or a table page is read whole, as on the worksheet.
+            TToken* page = NewToken(l, TC::Reference, tcNamed);
+            page->PageIndex = m->PageIndex;
+            Advance();
+            Emit(code, TOp::Load, page);
+            return Indexing(code, page);
         }
         decl = list_->FindBuiltin(l.Text);
         if (!decl) return Fail(PE::Undeclared, l);

@@ -92,9 +92,26 @@ TModuleTextStatus Inflate(std::string_view data, std::string& out) {
 
 } // namespace
 
-bool InflatePageText(std::string_view data, std::string& text, TModuleTextStatus* status) {
+TModuleTextStatus TryInflatePageText(std::string_view data, std::string& text) {
     std::string out;
     TModuleTextStatus result = Inflate(data, out);
+    if (result == TModuleTextStatus::Ok) text = std::move(out);
+    return result;
+}
+
+std::string DataSheetFileText(std::string_view bytes) {
+    // A zlib stream opens with a deflate method byte whose 16-bit header is a multiple of 31.
+    const bool header = bytes.size() >= 2 && (uint8_t(bytes[0]) & 0x0F) == 8 &&
+                        (uint8_t(bytes[0]) >> 4) <= 7 &&
+                        ((unsigned(uint8_t(bytes[0])) << 8) | uint8_t(bytes[1])) % 31 == 0;
+    std::string text;
+    if (header && TryInflatePageText(bytes, text) == TModuleTextStatus::Ok) return text;
+    return std::string(bytes);
+}
+
+bool InflatePageText(std::string_view data, std::string& text, TModuleTextStatus* status) {
+    std::string out;
+    TModuleTextStatus result = TryInflatePageText(data, out);
     if (status) *status = result;
     if (result != TModuleTextStatus::Ok) {
         SetErrorTextCode(std::string(ModuleTextStatusText(result)));

@@ -31,5 +31,12 @@ std::string CompressPageText(std::string_view text);
 // Inflates up to the end of the zlib stream (bytes after it are not read). On failure text
 // is untouched, the error is recorded as free text and false returned.
 bool InflatePageText(std::string_view data, std::string& text, TModuleTextStatus* status = nullptr);
+// The same without recording anything: for callers that only ask whether data inflates.
+TModuleTextStatus TryInflatePageText(std::string_view data, std::string& text);
+
+// The text of a data sheet file. The page menu saves data sheets compressed, while a sheet
+// made elsewhere is plain text: a file that opens with a zlib stream which inflates is read
+// as that stream, any other file is the text as it stands.
+std::string DataSheetFileText(std::string_view bytes);
 
 } // namespace quorbel

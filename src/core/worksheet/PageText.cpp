@@ -19,7 +19,8 @@ constexpr char32_t BarCellChar = U'\u2500';
 constexpr char32_t BarCellAlias = U'\u23AF';
 constexpr char32_t RootSignChar = U'\u221A';
 
-const char* const PageKinds[] = {"program"};
+// The kinds of page sections: program pages, data sheets and PHP scripts, each a text.
+const char* const PageKinds[] = {"program", "data", "php"};
 
 // How one cell is spelled: its character in the page rows and its marks in the mask sections.
 struct TCellForm {
@@ -531,6 +532,11 @@ bool TReader::Read(TPageForm& form) {
         if (isKind) {
             if (argument.empty())
                 return Fail(header.Number, int(header.Text.size()) + 1, "page name missing");
+            // Formulas know a page by its name alone, whatever its kind.
+            const auto same = [&](const TTextPage& p) { return p.Name == argument; };
+            if (std::any_of(extras_.Pages.begin(), extras_.Pages.end(), same))
+                return Fail(header.Number, 4 + int(name.size()) + 1,
+                            "a page named \"" + argument + "\" appears twice");
             ok = ReadTextPage(i, name, argument);
         } else if (!argument.empty()) {
             return Fail(header.Number, 4 + int(name.size()) + 1,

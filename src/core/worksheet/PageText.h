@@ -1,7 +1,7 @@
 #pragma once
 // The page text form: a worksheet page as UTF-8 text, one line per page row and one
 // character per cell, followed by optional sections (cell attributes, roots, settings,
-// program pages). docs/page-text-form.md describes it.
+// program pages, data sheets, PHP scripts). docs/page-text-form.md describes it.
 
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@ namespace quorbel {
 
 struct TTextPage {
     std::string Name;
-    std::string Kind; // "program" for now; later issues add more kinds
+    std::string Kind; // "program", "data" (a data sheet) or "php" (a PHP script)
     std::string Text;
     friend bool operator==(const TTextPage&, const TTextPage&) = default;
 };
