@@ -146,7 +146,7 @@ void TBoxList::ShowFound(TObjBox& box) {
     context.ErrorCol = box.BoundCol;
     context.ErrorRow = box.BoundRow;
     context.Formatter = Formatter;
-    SetText(box, FormatValue(v, box.Format, context), true);
+    SetText(box, FormatValue(v, box.Format, ValueState().Display.Load(), context), true);
 }
 
 // --- drawing a single value ------------------------------------------------------------------

@@ -13,26 +13,6 @@
 
 namespace quorbel {
 
-TDisplaySettingsGuard::TDisplaySettingsGuard() {
-    const TDisplaySettings& d = ValueState().Display;
-    fltMode_ = d.FltMode;
-    engMode_ = d.EngMode;
-    hexMode_ = d.HexMode;
-    fixPlaces_ = d.FixPlaces;
-    fltPlaces_ = d.FltPlaces;
-    places_ = d.Places;
-}
-
-TDisplaySettingsGuard::~TDisplaySettingsGuard() {
-    TDisplaySettings& d = ValueState().Display;
-    d.FltMode = fltMode_;
-    d.EngMode = engMode_;
-    d.HexMode = hexMode_;
-    d.FixPlaces = fixPlaces_;
-    d.FltPlaces = fltPlaces_;
-    d.Places = places_;
-}
-
 namespace {
 
 bool ReadInt(std::string_view s, int& out) {
@@ -44,9 +24,8 @@ bool ReadInt(std::string_view s, int& out) {
 
 } // namespace
 
-TRealText RealText(double x, TRealFormatter formatter) {
-    if (formatter == nullptr) formatter = ValueState().RealFormatter;
-    return formatter != nullptr ? formatter(x) : FormatReal(x);
+TRealText RealText(double x, const TDisplayMode& display, TRealFormatter formatter) {
+    return formatter != nullptr ? formatter(x) : FormatReal(x, NumberFormatOf(display));
 }
 
 // --- dates ---------------------------------------------------------------------------------
@@ -339,9 +318,8 @@ void InvalidCode(const TFormatContext& context) {
 
 /* codes -> { "\" ( "^" | "$" | "b" | "o" | "D" [ '"' datepattern '"' ] | digit | prefix |
               ( "+" | "-" ) prefix ) } */
-TCodes ReadCodes(std::string_view f, const TFormatContext& context) {
+TCodes ReadCodes(std::string_view f, const TFormatContext& context, TDisplayMode& d) {
     TCodes codes;
-    TDisplaySettings& d = ValueState().Display;
     size_t i = 0;
     while (i < f.size()) {
         if (f[i] != '\\') {
@@ -414,11 +392,10 @@ TCodes ReadCodes(std::string_view f, const TFormatContext& context) {
 }
 
 // The exponent the engineering form gives x (0 when it writes none).
-int EngineeringExponent(double x, TRealFormatter formatter) {
-    TDisplaySettingsGuard keep;
-    ValueState().Display.EngMode = true;
+int EngineeringExponent(double x, TDisplayMode d, TRealFormatter formatter) {
+    d.EngMode = true;
     int e = 0;
-    ReadInt(RealText(x, formatter).Exponent, e);
+    ReadInt(RealText(x, d, formatter).Exponent, e);
     return e;
 }
 
@@ -435,9 +412,10 @@ bool IsPlainNumber(const TNumber& v) {
 } // namespace
 
 /* format -> prefix [ "#" [ "." "#" { "#" } ] { blank } ] suffix, codes anywhere */
-std::string FormatValue(const TNumber& value, std::string_view f, const TFormatContext& context) {
-    TDisplaySettingsGuard keep;
-    TDisplaySettings& d = ValueState().Display;
+std::string FormatValue(const TNumber& value, std::string_view f, const TDisplayMode& display,
+                        const TFormatContext& context) {
+    // The pattern and its codes change a copy of the settings, never those in force.
+    TDisplayMode d = display;
 
     const size_t hash = f.find('#');
     size_t patternEnd = hash == std::string_view::npos ? f.size() : hash + 1;
@@ -454,7 +432,7 @@ std::string FormatValue(const TNumber& value, std::string_view f, const TFormatC
         d.Places = int(n);
     }
 
-    const TCodes codes = ReadCodes(f, context);
+    const TCodes codes = ReadCodes(f, context, d);
     const bool large = value.Has(nkLarge);
 
     std::string number;
@@ -481,14 +459,15 @@ std::string FormatValue(const TNumber& value, std::string_view f, const TFormatC
                 DateTimeText(x, codes.DatePattern, context.Locale ? *context.Locale : fallback);
         } else {
             if (codes.HasPrefix) {
-                const int e = codes.Condition == 0 ? 0 : EngineeringExponent(x, context.Formatter);
+                const int e =
+                    codes.Condition == 0 ? 0 : EngineeringExponent(x, d, context.Formatter);
                 prefixApplied = codes.Condition == 0 || (codes.Condition > 0 && e > codes.Power) ||
                                 (codes.Condition < 0 && e < codes.Power);
                 if (prefixApplied)
                     x = static_cast<double>(static_cast<long double>(x) /
                                             std::pow(10.0L, codes.Power));
             }
-            const TRealText t = RealText(x, context.Formatter);
+            const TRealText t = RealText(x, d, context.Formatter);
             number = t.Mantissa;
             exponent = t.Exponent;
             if (codes.ExpMark && !exponent.empty()) number += "e" + exponent;

@@ -36,19 +36,21 @@ struct TDateLocale {
 struct TFormatContext {
     // Where error 217 is reported: the variable's page position; -1 records the code alone.
     int ErrorCol = -1, ErrorRow = -1;
-    // Null: the formatter installed in the value state, else the display's own.
+    // Null: the display's number formatter with the settings FormatValue is given; else a
+    // number writer of the caller's own.
     TRealFormatter Formatter = nullptr;
     const TDateLocale* Locale = nullptr; // null: the defaults above
 };
 
-// The format applied to one value. The display settings the codes change are restored
-// before it returns. Unknown codes record 217 and are skipped.
-std::string FormatValue(const TNumber& value, std::string_view format,
+// The format applied to one value with the display settings given (the caller passes those
+// in force, ValueState().Display.Load()); the codes of the format change them for this value
+// alone. Unknown codes record 217 and are skipped.
+std::string FormatValue(const TNumber& value, std::string_view format, const TDisplayMode& display,
                         const TFormatContext& context = {});
 
-// The mantissa and exponent text of a real under the current display settings: the given
-// formatter, else the one installed in the value state, else the display's own.
-TRealText RealText(double x, TRealFormatter formatter = nullptr);
+// The mantissa and exponent text of a real with the display settings given: the formatter
+// when there is one, else the display's own.
+TRealText RealText(double x, const TDisplayMode& display, TRealFormatter formatter = nullptr);
 
 // A date (days since 30 December 1899, the fraction the time of day) in a date pattern such
 // as "dd.mm.yyyy hh:nn"; an empty pattern gives the locale's date and, when there is one, time.
@@ -60,18 +62,5 @@ std::string ReplaceExponentMark(std::string_view text);
 
 // What a result box shows after Reset: the format up to its first "#", or "?" for nothing.
 std::string ResetTextOf(std::string_view format);
-
-// Saves the display settings and puts them back when it goes out of scope.
-class TDisplaySettingsGuard {
-public:
-    TDisplaySettingsGuard();
-    ~TDisplaySettingsGuard();
-    TDisplaySettingsGuard(const TDisplaySettingsGuard&) = delete;
-    TDisplaySettingsGuard& operator=(const TDisplaySettingsGuard&) = delete;
-
-private:
-    bool fltMode_, engMode_, hexMode_;
-    int fixPlaces_, fltPlaces_, places_;
-};
 
 } // namespace quorbel

@@ -45,7 +45,7 @@ TTableCell CellOf(const TNumber* e, const TTableInput& input, bool& cut) {
         cell.Text = std::string(1, char(InfinityChar));
         cell.Undefined = true;
     } else {
-        cell.Text = FormatValue(*e, input.Format, input.Context);
+        cell.Text = FormatValue(*e, input.Format, ValueState().Display.Load(), input.Context);
     }
     if (input.Cut && cell.Text.size() > TableMaxText) {
         cell.Text.resize(TableMaxText);

@@ -83,7 +83,7 @@ std::string TBoxList::CopyData(TObjBox& box) {
     if (box.IsChart) return {};
     TFormatContext context;
     context.Formatter = Formatter;
-    return FormatValue(v, box.Format, context);
+    return FormatValue(v, box.Format, ValueState().Display.Load(), context);
 }
 
 TObjBox& TBoxList::CreateAutomaticBox(const TNumber& field, const TVariableRef& var,

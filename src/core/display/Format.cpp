@@ -119,9 +119,12 @@ TResultText LargeResult(const TNumber& v, const TDisplaySettings& display) {
 
 } // namespace
 
+TNumberFormat NumberFormatOf(const TDisplayMode& display) {
+    return {display.FltMode, display.Places, display.EngMode};
+}
+
 TNumberFormat CurrentNumberFormat() {
-    const TDisplaySettings& d = ValueState().Display;
-    return {d.FltMode.load(), d.Places.load(), d.EngMode.load()};
+    return NumberFormatOf(ValueState().Display.Load());
 }
 
 TRealText FormatReal(double x, const TNumberFormat& format) {

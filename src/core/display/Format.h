@@ -17,7 +17,8 @@ struct TNumberFormat {
     int Places = 6;
     bool Engineering = false;
 };
-// The format of the display settings in force.
+// The number format of display settings, and of those in force.
+TNumberFormat NumberFormatOf(const TDisplayMode& display);
 TNumberFormat CurrentNumberFormat();
 
 // Mantissa and exponent text (power of ten, empty when none) of x. Not-a-number is "NAN",

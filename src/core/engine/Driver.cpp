@@ -360,7 +360,7 @@ void TCalcDriver::ForgetBlocks() {
 
 void TCalcDriver::Display(const TNumber& value, const std::string& format, bool hasFormat) {
     if (hasFormat) {
-        host_.ShowDisplay(CellsToUtf8(FormatValue(value, format)));
+        host_.ShowDisplay(CellsToUtf8(FormatValue(value, format, ValueState().Display.Load())));
         return;
     }
     const TResultText r = ResultText(value);

@@ -19,91 +19,6 @@ namespace quorbel {
 
 namespace {
 
-// The operation code of an arithmetic operator on two reals; -1 for every other operator.
-int RealOperation(int code) {
-    switch (code) {
-    case TC::Plus:
-        return opAdd;
-    case TC::Minus:
-        return opSubtract;
-    case TC::Times:
-        return opMultiply;
-    case TC::Divide:
-        return opDivide;
-    case TC::Div:
-        return opIntDiv;
-    case TC::Mod:
-        return opIntMod;
-    case TC::Power:
-        return opPower;
-    case TC::Shl:
-        return opShiftLeft;
-    case TC::Shr:
-        return opShiftRight;
-    case TC::And:
-        return opBitAnd;
-    case TC::Or:
-        return opBitOr;
-    case TC::Xor:
-        return opBitXor;
-    case TC::Incl:
-        return opBitIncl;
-    case TC::Excl:
-        return opBitExcl;
-    default:
-        return -1;
-    }
-}
-
-bool IsRelational(int code) {
-    switch (code) {
-    case TC::Equal:
-    case TC::NotEqual:
-    case TC::Greater:
-    case TC::Less:
-    case TC::GreaterEqual:
-    case TC::LessEqual:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The comparison of two plain reals as the relational operators make it: equal within the
-// tolerance (strictly for "==", inclusive for the orderings), the difference taken in extended
-// precision. Reals that are clearly apart or the same are told by the double difference alone.
-bool CompareReals(double a, double b, int code) {
-    int c;
-    bool equal;
-    const double apart = std::fabs(a - b);
-    if (a == b) {
-        c = 0;
-        equal = true;
-    } else if (apart > 1e-13) {
-        c = a > b ? 1 : -1;
-        equal = false;
-    } else {
-        const long double x = a, y = b;
-        const long double d = fabsl(x - y);
-        c = d <= NearZeroTolerance ? 0 : (x > y ? 1 : -1);
-        equal = d < NearZeroTolerance;
-    }
-    switch (code) {
-    case TC::Equal:
-        return equal;
-    case TC::NotEqual:
-        return !equal;
-    case TC::Greater:
-        return c > 0;
-    case TC::Less:
-        return c < 0;
-    case TC::GreaterEqual:
-        return c >= 0;
-    default:
-        return c <= 0;
-    }
-}
-
 // The four operations on plain reals as the arithmetic makes them (in extended precision);
 // false where the arithmetic gives no real (a division by zero is undefined).
 inline bool RealOperate(int op, double a, double b, double& r) {
@@ -124,23 +39,6 @@ inline bool RealOperate(int op, double a, double b, double& r) {
         return true;
     default:
         return false;
-    }
-}
-
-bool Relational(TNumber& r, const TNumber& a, const TNumber& b, int code) {
-    switch (code) {
-    case TC::Equal:
-        return Equal(r, a, b);
-    case TC::NotEqual:
-        return NotEqual(r, a, b);
-    case TC::Greater:
-        return Greater(r, a, b);
-    case TC::Less:
-        return Less(r, a, b);
-    case TC::GreaterEqual:
-        return GreaterEqual(r, a, b);
-    default:
-        return LessEqual(r, a, b);
     }
 }
 
@@ -447,7 +345,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             if (!QuickOperand(q.A, a) || !QuickOperand(q.B, b)) break;
             if (q.Relational) {
                 if (q.While && CheckBreak(*q.At)) return false;
-                PushReal(CompareReals(a, b, q.Op) ? 1 : 0);
+                PushReal(RealRelation(a, b, q.Op) ? 1 : 0);
                 slots_[sp_ - 1].Tag = TTag::Boolean;
             } else {
                 if (!RealOperate(q.Op, a, b, r)) break;
@@ -478,7 +376,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             bool holds;
             if (q.Binary) {
                 if (!QuickOperand(q.B, b)) break;
-                holds = CompareReals(a, b, q.Op);
+                holds = RealRelation(a, b, q.Op);
             } else {
                 holds = !(fabsl(static_cast<long double>(a)) < NullTolerance);
             }
@@ -491,7 +389,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             TSlot& l = slots_[sp_ - 2];
             if (l.Tag != TTag::Real || r.Tag != TTag::Real) break;
             if (q.Relational) {
-                l = {CompareReals(l.Real, r.Real, q.Op) ? 1.0 : 0.0, TTag::Boolean};
+                l = {RealRelation(l.Real, r.Real, q.Op) ? 1.0 : 0.0, TTag::Boolean};
             } else {
                 double x;
                 if (!RealOperate(q.Op, l.Real, r.Real, x)) break;
@@ -702,8 +600,9 @@ bool TProCalc::Binary(const TInstr& in) {
     const int code = in.Arg;
     TSlot& rs = slots_[sp_ - 1];
     TSlot& ls = slots_[sp_ - 2];
+    const int op = OperationOf(code);
+    const int relation = RelationOf(code);
     if (ls.Tag == TTag::Real && rs.Tag == TTag::Real) {
-        const int op = RealOperation(code);
         if (op >= 0 && op <= opDivide) {
             double r;
             if (RealOperate(op, ls.Real, rs.Real, r)) {
@@ -711,8 +610,8 @@ bool TProCalc::Binary(const TInstr& in) {
                 --sp_;
                 return true;
             }
-        } else if (IsRelational(code)) {
-            ls = {CompareReals(ls.Real, rs.Real, code) ? 1.0 : 0.0, TTag::Boolean};
+        } else if (relation >= 0) {
+            ls = {RealRelation(ls.Real, rs.Real, relation) ? 1.0 : 0.0, TTag::Boolean};
             --sp_;
             return true;
         }
@@ -720,11 +619,10 @@ bool TProCalc::Binary(const TInstr& in) {
     TSimple& l = Obj(sp_ - 2);
     TSimple& r = Obj(sp_ - 1);
     bool ok;
-    const int op = RealOperation(code);
     if (op >= 0)
         ok = Operate(scratch_, l, r, op);
-    else if (IsRelational(code))
-        ok = Relational(scratch_, l, r, code);
+    else if (relation >= 0)
+        ok = Relate(scratch_, l, r, relation);
     else if (code == TC::Amp)
         ok = LogicalAnd(scratch_, l, r);
     else if (code == TC::Bar)

@@ -25,6 +25,62 @@ enum class TQ : uint8_t {
     Call,      // a call of a user function: Target, with Jump arguments, at At
 };
 
+// The operation code of an arithmetic or bit operator token; -1 for every other token.
+inline int OperationOf(int code) {
+    switch (code) {
+    case TC::Plus:
+        return opAdd;
+    case TC::Minus:
+        return opSubtract;
+    case TC::Times:
+        return opMultiply;
+    case TC::Divide:
+        return opDivide;
+    case TC::Div:
+        return opIntDiv;
+    case TC::Mod:
+        return opIntMod;
+    case TC::Power:
+        return opPower;
+    case TC::Shl:
+        return opShiftLeft;
+    case TC::Shr:
+        return opShiftRight;
+    case TC::And:
+        return opBitAnd;
+    case TC::Or:
+        return opBitOr;
+    case TC::Xor:
+        return opBitXor;
+    case TC::Incl:
+        return opBitIncl;
+    case TC::Excl:
+        return opBitExcl;
+    default:
+        return -1;
+    }
+}
+
+// The relation (TRelation) of a relational operator token; -1 for every other token.
+inline int RelationOf(int code) {
+    switch (code) {
+    case TC::Equal:
+        return relEqual;
+    case TC::NotEqual:
+        return relNotEqual;
+    case TC::Greater:
+        return relGreater;
+    case TC::Less:
+        return relLess;
+    case TC::GreaterEqual:
+        return relGreaterEqual;
+    case TC::LessEqual:
+        return relLessEqual;
+    default:
+        return -1;
+    }
+}
+
 // A literal (Var null) or a variable's declaration.
 struct TQOperand {
     const TToken* Var = nullptr;
@@ -35,7 +91,7 @@ struct TProCalc::TQuick {
     TQ Kind = TQ::None;
     bool While = false;      // a while statement's mark comes first: the break check
     bool Binary = false;     // B and Op take part
-    bool Relational = false; // Op is a relational token code, else an operation code
+    bool Relational = false; // Op is a relation (TRelation), else an operation code
     bool ToResult = false;   // Store: into the function's value; BinaryTop: then Result
     bool CallAfter = false;  // Push, Arith: then the call of Target with Jump arguments
     uint8_t Op = 0;

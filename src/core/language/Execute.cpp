@@ -218,24 +218,48 @@ bool TProCalc::Let(const TInstr& in) {
         --sp_;
         return true;
     }
-    // let x[i] = e, and x[i, j] = e for an element of an element.
+    // An index list means what it means when the variable is read: x[i] is element i, x[i, j]
+    // the elements i and j, which take the elements of a field of as many values, and a
+    // further bracket indexes what the one before selected (x[i][j] is element j of x[i]).
     if (decl.Kind == 0 && !ResolveIdentifier(decl, ref)) return false;
-    TSimple& idx = Obj(sp_ - 2);
-    TNumber* target = &decl;
-    for (const auto& e : idx.Items) {
-        long double x = 0;
-        if (e->Has(nkField)) return Raise(EE::MultiDimensional, ref);
-        if (!e->ReadDouble(x)) return Relocate(ref);
-        const int64_t k = TruncToInt64(x);
-        if (!target->Has(nkField) || k < 1 || k > target->Count())
-            return Raise(EE::ArrayRange, ref);
-        target = target->Items[size_t(k - 1)].get();
+    const size_t groups = in.Count;
+    const size_t first = sp_ - 1 - groups;
+    std::vector<TNumber*> selected{&decl};
+    bool many = false; // selected is a selection, not one element
+    for (size_t g = 0; g < groups; ++g) {
+        const TSimple& idx = Obj(first + g);
+        std::vector<TNumber*> picks;
+        picks.reserve(idx.Items.size());
+        for (const auto& e : idx.Items) {
+            long double x = 0;
+            if (e->Has(nkField)) return Raise(EE::MultiDimensional, ref);
+            if (!e->ReadDouble(x)) return Relocate(ref);
+            const int64_t k = TruncToInt64(x);
+            TNumber& base = *selected.front();
+            const int64_t count =
+                many ? int64_t(selected.size()) : (base.Has(nkField) ? int64_t(base.Count()) : 0);
+            if (k < 1 || k > count) return Raise(EE::ArrayRange, ref);
+            picks.push_back(many ? selected[size_t(k - 1)] : base.Items[size_t(k - 1)].get());
+        }
+        selected = std::move(picks);
+        many = selected.size() != 1;
     }
     TSimple& v = Top();
-    if (target->Depth() != v.Depth()) return Raise(EE::IncompatibleAssignment, ref);
-    target->MoveFrom(v);
-    idx.Clear();
-    sp_ -= 2;
+    if (!many) {
+        if (selected.front()->Depth() != v.Depth()) return Raise(EE::IncompatibleAssignment, ref);
+        selected.front()->MoveFrom(v);
+    } else {
+        if (!v.Has(nkField) || size_t(v.Count()) != selected.size())
+            return Raise(EE::IncompatibleAssignment, ref);
+        for (size_t k = 0; k < selected.size(); ++k)
+            if (selected[k]->Depth() != v.Items[k]->Depth())
+                return Raise(EE::IncompatibleAssignment, ref);
+        for (size_t k = 0; k < selected.size(); ++k)
+            selected[k]->Assign(*v.Items[k]);
+    }
+    for (size_t g = 0; g < groups; ++g)
+        Obj(first + g).Clear();
+    sp_ = first;
     return true;
 }
 

@@ -113,7 +113,9 @@ void AppendInstr(std::string& out, const TInstr& i) {
     case TOp::Let:
         out += "let ";
         name();
-        if (i.Flags & IF::Indexed) out += "[]";
+        if (i.Flags & IF::Indexed)
+            for (int k = 0; k < i.Count; ++k)
+                out += "[]";
         return;
     case TOp::Next:
         out += "next ";

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calc/Errors.h"
+#include "display/Radix.h"
 #include "language/ProCalc.h"
 
 namespace quorbel {
@@ -74,6 +75,8 @@ private:
     }
     bool Text();
     bool Hex();
+    bool PowerOfTwoLiteral();
+    void PutDigits(uint64_t value, size_t at);
     bool Number();
     void Word();
     bool Symbol();
@@ -133,9 +136,14 @@ bool TConverter::Text() {
     return true;
 }
 
-/* hex -> "$" hexdigit { hexdigit }, written as its decimal digits */
+/* hex -> "$" hexdigit { hexdigit } | "$" BIN { "0" | "1" } | "$" OCT { "0" ... "7" },
+   written as its decimal digits */
 bool TConverter::Hex() {
     const size_t dollar = i_;
+    const char first = At(dollar + 1), second = At(dollar + 2);
+    if (((first == 'B' || first == 'b') && (second == 'I' || second == 'i')) || first == 'O' ||
+        first == 'o')
+        return PowerOfTwoLiteral();
     size_t j = dollar + 1;
     uint64_t value = 0;
     int digits = 0;
@@ -148,13 +156,35 @@ bool TConverter::Hex() {
     }
     if (digits == 0) return Fail(ErrHexSymbol, j < text_.size() ? j : dollar);
     Token(dollar);
+    PutDigits(value, dollar);
+    i_ = j;
+    return true;
+}
+
+// The binary and octal literals read as the result boxes' radix forms write them; their errors
+// are reported at their character in the program text.
+bool TConverter::PowerOfTwoLiteral() {
+    const size_t dollar = i_;
+    const bool pending = ErrorPending();
+    TRadixLiteral literal;
+    if (!ReadRadixLiteral(text_, dollar + 1, literal)) {
+        if (pending || !ErrorPending()) return false;
+        const TError e = Errors().Pending();
+        Errors().ClearError();
+        return Fail(e.Code, size_t(e.Col));
+    }
+    Token(dollar);
+    PutDigits(uint64_t(literal.Value), dollar);
+    i_ = literal.End;
+    return true;
+}
+
+void TConverter::PutDigits(uint64_t value, size_t at) {
     char buffer[24];
     const int length = std::snprintf(buffer, sizeof buffer, "%llu", (unsigned long long)value);
     for (int k = 0; k < length; ++k)
-        Put(uint8_t(buffer[k]), 0, dollar);
-    i_ = j;
+        Put(uint8_t(buffer[k]), 0, at);
     afterValue_ = true;
-    return true;
 }
 
 /* number -> { digit | "." } ; a second "." is an error unless it starts ".." */

@@ -20,37 +20,19 @@ bool Operand(const TInstr& in, TQOperand& o) {
     return false;
 }
 
+// The four operations the fast form computes on plain reals.
 bool Arithmetic(int code, uint8_t& op) {
-    switch (code) {
-    case TC::Plus:
-        op = opAdd;
-        return true;
-    case TC::Minus:
-        op = opSubtract;
-        return true;
-    case TC::Times:
-        op = opMultiply;
-        return true;
-    case TC::Divide:
-        op = opDivide;
-        return true;
-    default:
-        return false;
-    }
+    const int o = OperationOf(code);
+    if (o < 0 || o > opDivide) return false;
+    op = uint8_t(o);
+    return true;
 }
 
-bool Relational(int code) {
-    switch (code) {
-    case TC::Equal:
-    case TC::NotEqual:
-    case TC::Greater:
-    case TC::Less:
-    case TC::GreaterEqual:
-    case TC::LessEqual:
-        return true;
-    default:
-        return false;
-    }
+bool Relational(int code, uint8_t& relation) {
+    const int r = RelationOf(code);
+    if (r < 0) return false;
+    relation = uint8_t(r);
+    return true;
 }
 
 bool Quiet(const TInstr& in) {
@@ -85,9 +67,8 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
                 const int op = code[next + 1].Arg;
                 if (Arithmetic(op, q.Op)) {
                     q.Binary = true;
-                } else if (Relational(op)) {
+                } else if (Relational(op, q.Op)) {
                     q.Binary = q.Relational = true;
-                    q.Op = uint8_t(op);
                 }
                 if (q.Binary) next += 2;
             }
@@ -122,10 +103,9 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
         } else if (q.While) {
             q.Kind = TQ::Stmt;
         } else if (code[pc].Op == TOp::Binary &&
-                   (Arithmetic(code[pc].Arg, q.Op) || Relational(code[pc].Arg))) {
+                   (Arithmetic(code[pc].Arg, q.Op) || Relational(code[pc].Arg, q.Op))) {
             q.Kind = TQ::BinaryTop;
-            q.Relational = Relational(code[pc].Arg);
-            if (q.Relational) q.Op = uint8_t(code[pc].Arg);
+            q.Relational = RelationOf(code[pc].Arg) >= 0;
             next = pc + 1;
             if (next < n && code[next].Op == TOp::Result) {
                 q.ToResult = true;

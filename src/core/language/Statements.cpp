@@ -212,7 +212,7 @@ bool TParser::DefineStatement() {
     return StatementEnd();
 }
 
-/* let -> LET name [ index ] "=" expression */
+/* let -> LET name { index } "=" expression */
 bool TParser::LetStatement() {
     TToken* keyword = KeywordToken(Cur());
     Advance();
@@ -220,7 +220,9 @@ bool TParser::LetStatement() {
     if (!VariableReference(ref, PE::LetUndeclared, true)) return false;
     Mark(keyword);
     uint8_t flags = 0;
-    if (Cur().Kind == LX::LBracket) {
+    uint16_t groups = 0;
+    for (; Cur().Kind == LX::LBracket; ++groups) {
+        if (groups == UINT16_MAX) return Fail(PE::EqualExpected, Cur());
         if (!Field(Body(), PE::BracketExpected)) return false;
         ref->Flags |= TF::Indexed;
         flags = IF::Indexed;
@@ -228,7 +230,7 @@ bool TParser::LetStatement() {
     if (!IsOp(Cur(), TC::Assign)) return Fail(PE::EqualExpected, Cur());
     Advance();
     if (!Expression(Body())) return false;
-    Emit(Body(), TOp::Let, ref, 0, 0, flags);
+    Emit(Body(), TOp::Let, ref, 0, groups, flags);
     return StatementEnd();
 }
 

@@ -157,7 +157,7 @@ enum class TOp : uint8_t {
     // Statements of program functions
     Stmt,      // a statement starts: Tok is its keyword token, Arg its keyword code
     Define,    // save Tok, set it to 0; with IF::Value pop the initial value into it
-    Let,       // pop the value (and before it the index field with IF::Indexed) into Tok
+    Let,       // pop the value (and before it Count index fields with IF::Indexed) into Tok
     Next,      // with IF::Value pop a value and append it to field Tok; else reset its index
     Result,    // pop the function's value
     JumpFalse, // pop a condition; jump to Arg when it is 0

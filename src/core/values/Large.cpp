@@ -127,12 +127,18 @@ bool StoreLarge(TNumber& v, TInt& buffer, int64_t e, bool negative, int limit) {
         StoreLargeZero(v);
         return true;
     }
+    // Zero limbs at the end of a fraction say nothing; those of a whole number are its digits
+    // (10000 keeps its limbs 0 and 1, as the literal does, and is not written 1 10^4).
+    auto fractional = [&](size_t k) { return e + static_cast<int64_t>(k) < 0; };
+    size_t zeros = 0;
+    while (zeros < low && fractional(zeros))
+        ++zeros;
     if (limit < 1) limit = 1;
     int64_t bottom = -LargeExponentLimit / 4; // lowest limb position kept
     // Limbs below the precision, or below the exponent range, are dropped; the highest of
     // them rounds.
-    int64_t drop =
-        std::max<int64_t>({static_cast<int64_t>(n) - limit, bottom - e, static_cast<int64_t>(low)});
+    int64_t drop = std::max<int64_t>(
+        {static_cast<int64_t>(n) - limit, bottom - e, static_cast<int64_t>(zeros)});
     if (drop > static_cast<int64_t>(n)) {
         StoreLargeZero(v);
         return true;
@@ -146,7 +152,7 @@ bool StoreLarge(TNumber& v, TInt& buffer, int64_t e, bool negative, int limit) {
         ++limbs[i];
         if (i == n) ++n;
     }
-    while (first < n && limbs[first] == 0)
+    while (first < n && limbs[first] == 0 && fractional(first))
         ++first;
     if (first == n) {
         StoreLargeZero(v);
@@ -156,6 +162,14 @@ bool StoreLarge(TNumber& v, TInt& buffer, int64_t e, bool negative, int limit) {
     size_t count = n - first;
     if ((e + static_cast<int64_t>(count)) * 4 > LargeExponentLimit) {
         v.SetUndefined();
+        return true;
+    }
+    if (e > 0 && static_cast<int64_t>(count) + e <= limit) {
+        // A whole number within the precision has its limbs down to the point, as its literal.
+        TInt whole;
+        whole.Zeros(count + static_cast<size_t>(e));
+        std::copy_n(limbs + first, count, whole.Data() + e);
+        v.SetLarge(whole.Data(), static_cast<int>(whole.Size()), 0, negative);
         return true;
     }
     v.SetLarge(limbs + first, static_cast<int>(count), static_cast<int32_t>(e * 4), negative);
@@ -324,7 +338,7 @@ bool LargeFromReal(TNumber& v, double x) {
     if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
     std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
     int64_t e = int64_t{exponent} - (count - 1);
-    while (count > 1 && digits[count - 1] == 0) {
+    while (count > 1 && digits[count - 1] == 0 && e < 0) {
         --count;
         ++e;
     }

@@ -4,8 +4,9 @@
 // of 4), Negative the sign. Zero is HighIndex < 0 or a single limb 0.
 //
 // Results are as long as the longer operand, and at least LargeLimbs limbs; a longer exact
-// result is rounded half up at its highest dropped limb. Results carry no zero limbs below
-// their lowest significant one, so 2 x 0.5 is the single limb 1.
+// result is rounded half up at its highest dropped limb. Results carry no zero limbs after the
+// point below their lowest significant one, so 2 x 0.5 is the single limb 1; the zero limbs of
+// a whole number stay, so 100 x 100 has the limbs of the literal 10000.
 
 #include <cstdint>
 #include <string>

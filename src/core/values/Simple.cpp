@@ -146,19 +146,24 @@ int CompareTexts(const TNumber& a, const TNumber& b) {
     return a.Chars.size() < b.Chars.size() ? -1 : 1;
 }
 
-enum TRelation : int { relEqual, relNotEqual, relGreater, relLess, relGreaterEqual, relLessEqual };
-
 bool RelationScalar(TNumber& result, const TNumber& a, const TNumber& b, int relation) {
     if (ErrorPending()) return false;
+    // An undefined value is no number: beside one it must not read as 0 (two undefined
+    // values, or one beside a text, stay pairs that do not compare).
+    auto number = [](const TNumber& v) { return v.Has(nkReal | nkLarge | nkInteger); };
+    if ((a.Has(nkUndefined) && number(b)) || (b.Has(nkUndefined) && number(a))) {
+        result.SetBoolean(relation == relNotEqual);
+        return true;
+    }
+    long double x, y;
     bool truth;
-    if (relation == relEqual || relation == relNotEqual) {
-        long double x, y;
+    if (BothConvert(a, b, x, y)) {
+        truth = RealRelation(x, y, relation);
+    } else if (ErrorPending()) {
+        return false;
+    } else if (relation == relEqual || relation == relNotEqual) {
         bool equal;
-        if (BothConvert(a, b, x, y))
-            equal = fabsl(x - y) < NearZeroTolerance;
-        else if (ErrorPending())
-            return false;
-        else if (a.Has(nkLarge) && b.Has(nkLarge))
+        if (a.Has(nkLarge) && b.Has(nkLarge))
             equal = LargeEqual(a, b);
         else if (a.Has(nkText) && b.Has(nkText))
             equal = CompareTexts(a, b) == 0;
@@ -175,21 +180,13 @@ bool RelationScalar(TNumber& result, const TNumber& a, const TNumber& b, int rel
         case relLess:
             truth = c < 0;
             break;
-        case relGreaterEqual:
-            truth = c >= 0;
-            break;
         default:
-            truth = c <= 0;
+            truth = relation == relGreaterEqual ? c >= 0 : c <= 0;
             break;
         }
     }
     result.SetBoolean(truth);
     return true;
-}
-
-bool Relation(TNumber& result, const TNumber& a, const TNumber& b, int relation) {
-    if (a.Has(nkField) || b.Has(nkField)) return SpreadPair(result, a, b, relation, RelationScalar);
-    return RelationScalar(result, a, b, relation);
 }
 
 enum TLogical : int { logAnd, logOr };
@@ -340,23 +337,28 @@ int Compare(const TNumber& a, const TNumber& b) {
     return 0;
 }
 
+bool Relate(TNumber& result, const TNumber& a, const TNumber& b, int relation) {
+    if (a.Has(nkField) || b.Has(nkField)) return SpreadPair(result, a, b, relation, RelationScalar);
+    return RelationScalar(result, a, b, relation);
+}
+
 bool Equal(TNumber& r, const TNumber& a, const TNumber& b) {
-    return Relation(r, a, b, relEqual);
+    return Relate(r, a, b, relEqual);
 }
 bool NotEqual(TNumber& r, const TNumber& a, const TNumber& b) {
-    return Relation(r, a, b, relNotEqual);
+    return Relate(r, a, b, relNotEqual);
 }
 bool Greater(TNumber& r, const TNumber& a, const TNumber& b) {
-    return Relation(r, a, b, relGreater);
+    return Relate(r, a, b, relGreater);
 }
 bool Less(TNumber& r, const TNumber& a, const TNumber& b) {
-    return Relation(r, a, b, relLess);
+    return Relate(r, a, b, relLess);
 }
 bool GreaterEqual(TNumber& r, const TNumber& a, const TNumber& b) {
-    return Relation(r, a, b, relGreaterEqual);
+    return Relate(r, a, b, relGreaterEqual);
 }
 bool LessEqual(TNumber& r, const TNumber& a, const TNumber& b) {
-    return Relation(r, a, b, relLessEqual);
+    return Relate(r, a, b, relLessEqual);
 }
 
 bool LogicalAnd(TNumber& r, const TNumber& a, const TNumber& b) {

@@ -8,6 +8,7 @@
 // Field operands are spread over their elements (Fields.h); high-precision operands go to
 // Large.h.
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -199,6 +200,47 @@ bool ApplyFunction(TNumber& result, const TNumber& argument, int function);
 
 // -1, 0 or 1; reals within 9.999e-15 are equal. Pairs that do not compare record 460.
 int Compare(const TNumber& a, const TNumber& b);
+
+// The relational operators.
+enum TRelation : int { relEqual, relNotEqual, relGreater, relLess, relGreaterEqual, relLessEqual };
+
+// A relation between two reals, the one rule for every path that compares numbers: equal
+// within 9.999e-15 (strictly for "==" and "<>", inclusive for the orderings), the difference
+// taken in extended precision. Reals that are clearly apart or the same are told at once.
+inline bool RealRelation(long double x, long double y, int relation) {
+    int c;
+    bool equal;
+    if (x == y) {
+        c = 0;
+        equal = true;
+    } else if (fabsl(x - y) > 1e-13L) {
+        c = x > y ? 1 : -1;
+        equal = false;
+    } else {
+        const long double d = fabsl(x - y);
+        c = d <= NearZeroTolerance ? 0 : (x > y ? 1 : -1);
+        equal = d < NearZeroTolerance;
+    }
+    switch (relation) {
+    case relEqual:
+        return equal;
+    case relNotEqual:
+        return !equal;
+    case relGreater:
+        return c > 0;
+    case relLess:
+        return c < 0;
+    case relGreaterEqual:
+        return c >= 0;
+    default:
+        return c <= 0;
+    }
+}
+
+// A relation between two values; result is a truth value. An undefined value beside a number
+// has no value to compare: every relation is FALSE except "<>", which is TRUE (so "<>" stays
+// the negation of "==", and no comparison takes the undefined value for 0).
+bool Relate(TNumber& result, const TNumber& a, const TNumber& b, int relation);
 bool Equal(TNumber& result, const TNumber& a, const TNumber& b);
 bool NotEqual(TNumber& result, const TNumber& a, const TNumber& b);
 bool Greater(TNumber& result, const TNumber& a, const TNumber& b);

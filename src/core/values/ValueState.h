@@ -29,6 +29,16 @@ public:
     virtual void ValueChanged(const TNumber& value) = 0;
 };
 
+// The display settings at one moment, as plain values: what a formatting call works with.
+struct TDisplayMode {
+    bool FltMode = true;
+    int FixPlaces = 2;
+    int FltPlaces = 6;
+    int Places = 6;
+    bool EngMode = false;
+    bool HexMode = false;
+};
+
 // Settings of the FIX/FLT/EXP/HEX buttons and the places box. Written by the main window,
 // read by the formatter and by the text join on the calculation thread.
 struct TDisplaySettings {
@@ -39,6 +49,11 @@ struct TDisplaySettings {
     std::atomic<bool> EngMode{false};
     std::atomic<bool> HexMode{false};
     std::atomic<int> MaxPlaces{15};
+
+    TDisplayMode Load() const {
+        return {FltMode.load(), FixPlaces.load(), FltPlaces.load(),
+                Places.load(),  EngMode.load(),   HexMode.load()};
+    }
 };
 
 struct TValueState {

@@ -16,7 +16,7 @@ protected:
     std::string Format(double x, std::string_view format) {
         TNumber v;
         v.SetReal(x);
-        return FormatValue(v, format, {7, 3});
+        return FormatValue(v, format, ValueState().Display.Load(), {7, 3});
     }
 
     TErrorsScope errors;
@@ -139,24 +139,51 @@ TEST_F(FormatTest, CodesChangeTheDisplaySettingsOnlyForTheValue) {
     EXPECT_EQ(Format(2, "#"), "2.00");
 }
 
+// A number writer that notes the engineering setting in force while a value is formatted.
+bool engModeSeen = false;
+TRealText NoteEngMode(double) {
+    engModeSeen = ValueState().Display.EngMode;
+    return {"1", ""};
+}
+
+TEST_F(FormatTest, FormatsWithTheSettingsItIsGivenAndLeavesThoseInForceAlone) {
+    // The settings given decide, not those in force (FLT 6 here).
+    TDisplayMode fix2;
+    fix2.FltMode = false;
+    fix2.Places = fix2.FixPlaces = 2;
+    TNumber v;
+    v.SetReal(2);
+    EXPECT_EQ(FormatValue(v, "#", fix2), "2.00");
+    EXPECT_EQ(FormatValue(v, "#", ValueState().Display.Load()), "2");
+    // A code that asks for the engineering form never switches it on for everyone else, not
+    // even for the length of the call (the calculation thread formats display statements).
+    TFormatContext context;
+    context.Formatter = NoteEngMode;
+    v.SetReal(12345);
+    FormatValue(v, "#\\+k", ValueState().Display.Load(), context);
+    EXPECT_FALSE(engModeSeen);
+    EXPECT_FALSE(ValueState().Display.EngMode);
+}
+
 TEST_F(FormatTest, OtherKinds) {
     TNumber t, f, u, big, field;
     t.SetBoolean(true);
     f.SetBoolean(false);
     u.SetUndefined();
     field.SetLength(2);
-    EXPECT_EQ(FormatValue(t, "#"), "TRUE");
-    EXPECT_EQ(FormatValue(f, "is #!"), "is FALSE!");
-    EXPECT_EQ(FormatValue(u, "#"), "?");
-    EXPECT_EQ(FormatValue(field, ""), "?");
+    const TDisplayMode shown = ValueState().Display.Load();
+    EXPECT_EQ(FormatValue(t, "#", shown), "TRUE");
+    EXPECT_EQ(FormatValue(f, "is #!", shown), "is FALSE!");
+    EXPECT_EQ(FormatValue(u, "#", shown), "?");
+    EXPECT_EQ(FormatValue(field, "", shown), "?");
     // A high-precision number keeps its own form: the number pattern is not applied.
     ASSERT_TRUE(LargeFromReal(big, 1234.5678));
-    EXPECT_EQ(FormatValue(big, "#.# V"), LargeShownText(big, 6).Digits + " V");
+    EXPECT_EQ(FormatValue(big, "#.# V", shown), LargeShownText(big, 6).Digits + " V");
     ASSERT_TRUE(LargeFromReal(big, 1.5e-300));
-    const TLargeText shown = LargeShownText(big, 6);
-    ASSERT_NE(shown.Exponent, "0");
-    EXPECT_EQ(ReplaceExponentMark(FormatValue(big, "#\\k")),
-              shown.Digits + " 10^" + shown.Exponent);
+    const TLargeText text = LargeShownText(big, 6);
+    ASSERT_NE(text.Exponent, "0");
+    EXPECT_EQ(ReplaceExponentMark(FormatValue(big, "#\\k", shown)),
+              text.Digits + " 10^" + text.Exponent);
 }
 
 TEST(ResultTextTest, ExponentMarkAndResetText) {

@@ -192,6 +192,39 @@ TEST_F(FormatTest, HighPrecisionResults) {
     }
 }
 
+TEST_F(FormatTest, AWholeHighPrecisionResultPrintsAsTheSameNumberTyped) {
+    struct Case {
+        const char* A;
+        int Code;
+        const char* B;
+        const char* Typed;
+    } cases[] = {
+        {"L100", opMultiply, "L100", "L10000"},
+        {"L20000", opAdd, "L10000", "L30000"},
+        {"L49999995000000", opAdd, "L10000000", "L50000005000000"},
+        {"L1000000", opMultiply, "L1000000", "L1000000000000"},
+        {"L0.5", opMultiply, "L20000", "L10000"},
+        {"L90000", opDivide, "L3", "L30000"},
+        {"L12345.5", opAdd, "L4.5", "L12350"},
+        {"L100", opMultiply, "10000", "L1000000"}, // a real operand read as a large number
+    };
+    for (int places : {6, 20}) {
+        Display().FltPlaces = places;
+        for (const auto& c : cases) {
+            TSimple r;
+            ASSERT_TRUE(Operate(r, *Val(c.A), *Val(c.B), c.Code)) << c.A;
+            const TResultText computed = ResultText(r), typed = ResultText(*Val(c.Typed));
+            EXPECT_EQ(computed.Text, typed.Text) << c.A << " op" << c.Code << " " << c.B;
+            EXPECT_EQ(computed.Exponent, typed.Exponent) << c.A << " op" << c.Code << " " << c.B;
+        }
+    }
+    Display().FltPlaces = 6;
+    TSimple r;
+    ASSERT_TRUE(Operate(r, *Val("L100"), *Val("L100"), opMultiply));
+    EXPECT_EQ(ResultText(r).Text, "10000");
+    EXPECT_EQ(ResultText(r).Exponent, "");
+}
+
 TEST_F(FormatTest, TextJoinsUseTheInstalledFormatter) {
     InstallResultFormatter(values.State());
     SetDisplayMode(true, false, false);

@@ -61,6 +61,10 @@ const TErrorCase Cases[] = {
     // cells
     {F("  let a = 1.2.3"), "101 at 3:14"},
     {"program p\ndefine x = $FG", "139 at 2:14"},
+    {"program p\ndefine x = $BIN12", "466 at 2:17"},
+    {"program p\ndefine x = $OCT8", "469 at 2:16"},
+    {"program p\ndefine x = $BIX1", "139 at 2:15"},
+    {"program p\ndefine x = $OX", "139 at 2:14"},
     {"program p\ndefine x = $1234567890ABCDEF", "143 at 2:28"},
     {"program p\ndefine s = \"abc\ndefine t", "213 at 2:12"},
     {"program p\ndefine x = 2 ? 3", "102 at 2:14"},

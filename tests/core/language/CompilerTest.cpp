@@ -231,6 +231,7 @@ TEST(CellForm, MarksKeywordsOperatorsAndStatementEnds) {
              {"\n\n a // note\n\n(* two\nlines *) b\nrem c\nd", "|a|<eol>|b|<eol>|d"},
              {"uses x, y\nz", "|<kw:60>|<eol>|z"},
              {"$ff+.5*x.5", "|255|+|0.5|*|x|.|5"},
+             {"$BIN101+$oct17*$Bin0", "|5|+|15|*|0"},
              {"\"a;b\"", "|\"a;b"},
              {"_x _ y", "|_x|_|y"},
          })

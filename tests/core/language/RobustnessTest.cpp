@@ -62,7 +62,7 @@ std::string CheckCode(const TCode& code, bool statements) {
             depth -= value;
             break;
         case TOp::Let:
-            depth -= i.Flags & IF::Indexed ? 2 : 1;
+            depth -= i.Flags & IF::Indexed ? 1 + i.Count : 1;
             break;
         case TOp::Display:
         case TOp::Input:

@@ -47,7 +47,8 @@ std::string Canonical(const TNumber& v) {
 }
 
 // Every result an operation stores is normalised: a multiple of 4 as exponent, at least
-// LargeLimbs limbs, the top limb used, no zero limb below the lowest significant one.
+// LargeLimbs limbs, the top limb used, no zero limb after the point below the lowest
+// significant one (the zero limbs of a whole number are its digits).
 void ExpectNormalised(const TNumber& v) {
     if (!v.Has(nkLarge)) return;
     EXPECT_EQ(v.Exponent % 4, 0) << Dump(v);
@@ -56,7 +57,7 @@ void ExpectNormalised(const TNumber& v) {
     ASSERT_GE(v.HighIndex, 0);
     if (v.HighIndex > 0) {
         EXPECT_NE(v.Limbs[static_cast<size_t>(v.HighIndex)], 0) << Dump(v);
-        EXPECT_NE(v.Limbs[0], 0) << Dump(v);
+        if (v.Exponent < 0) EXPECT_NE(v.Limbs[0], 0) << Dump(v);
     }
 }
 

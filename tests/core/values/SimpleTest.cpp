@@ -240,6 +240,30 @@ TEST_F(SimpleTest, ComparisonsUseTheTolerance) {
     EXPECT_FALSE(ErrorPending());
 }
 
+TEST_F(SimpleTest, AnUndefinedValueBesideANumberComparesWithNothing) {
+    // Every relation is FALSE but "<>": the undefined value is never read as 0 (or as
+    // anything else), whichever side it stands on.
+    for (const char* number : {"0", "5", "-5", "TRUE", "L0", "L7"}) {
+        for (bool undefinedLeft : {true, false}) {
+            auto u = Val("undefined"), n = Val(number);
+            const TNumber& a = undefinedLeft ? *u : *n;
+            const TNumber& b = undefinedLeft ? *n : *u;
+            TSimple eq, ne, gt, lt, ge, le;
+            ASSERT_TRUE(Equal(eq, a, b));
+            ASSERT_TRUE(NotEqual(ne, a, b));
+            ASSERT_TRUE(Greater(gt, a, b));
+            ASSERT_TRUE(Less(lt, a, b));
+            ASSERT_TRUE(GreaterEqual(ge, a, b));
+            ASSERT_TRUE(LessEqual(le, a, b));
+            const std::string no = "real|boolean FALSE";
+            for (const TSimple* r : {&eq, &gt, &lt, &ge, &le})
+                EXPECT_EQ(Dump(*r), no) << number << (undefinedLeft ? " right" : " left");
+            EXPECT_EQ(Dump(ne), "real|boolean TRUE") << number;
+        }
+    }
+    EXPECT_FALSE(ErrorPending());
+}
+
 TEST_F(SimpleTest, ComparisonErrors) {
     struct Case {
         const char* Left;
