@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "LanguageFixture.h"
-#include "language/Calculator.h"
+#include "language/Evaluator.h"
 #include "platform/OdbcTables.h"
 
 namespace quorbel {
@@ -91,8 +91,9 @@ struct TFormulaRead {
         bool ok = false;
         TErrors& errors = Errors();
         std::thread thread([&] {
-            TQBCalculator calc(Run.State(), &services);
-            ok = calc.Execute(false);
+            TProCalc calc(Run.State(), &services);
+            TToken* t = Run.State().Global.FindMain("t");
+            ok = t && calc.EvaluateSymbol(*t);
             done = true;
         });
         while (!done)
