@@ -85,7 +85,7 @@ TEST(PollBudget, EndsAnEndlessLoopAsAUserBreakAndSparesAFiniteOne) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
                          ::testing::Values("page_text", "recognition", "numbers", "clipboard",
-                                           "calculation", "program"),
+                                           "calculation", "program", "data_sheet"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
