@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 
 #include "app/pages/Editors.h"
 #include "app/pages/ProgPanelWidget.h"
+#include "pages/ModuleText.h"
 #include "pages/ProgPanel.h"
 
 namespace quorbel {
@@ -63,8 +66,8 @@ TPageSheet::TPageSheet(TPage* page, QWidget* parent)
     layout->setSpacing(0);
 }
 
-TPageListControl::TPageListControl(QWidget* grid, QWidget* parent)
-    : QWidget(parent), grid_(grid), layout_(new QVBoxLayout(this)) {
+TPageListControl::TPageListControl(TPageList& pages, QWidget* grid, QWidget* parent)
+    : QWidget(parent), grid_(grid), layout_(new QVBoxLayout(this)), pages_(pages) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     ShowMessage = [this](const QString& text, const QString& title) {
@@ -81,6 +84,10 @@ TPageListControl::TPageListControl(QWidget* grid, QWidget* parent)
     AskSaveFileName = [this](const QString& folder) {
         return QFileDialog::getSaveFileName(window(), QString(), folder, Q(ModuleFileFilter));
     };
+    AskOpenFileName = [this](const QString& folder, const QString& filter) {
+        return QFileDialog::getOpenFileName(window(), QString(), folder, filter);
+    };
+    pictureFolder_ = QDir::currentPath();
     grid_->setParent(this);
     Relayout();
 }
@@ -255,12 +262,22 @@ TPage* TPageListControl::CreatePage(const QString& name, uint8_t kind, QWidget* 
 TPage* TPageListControl::AddPage(const QString& name, uint8_t kind, std::string_view text) {
     TPage* page = CreatePage(name, kind);
     if (!page) return nullptr;
-    if (TQBEditor* editor = Editor(page)) {
-        editor->SetText(text);
-        editor->setModified(false);
-        RemakeProgramPanel(page);
-    }
+    FillEditor(page, text);
     return page;
+}
+
+void TPageListControl::AdoptPage(TPage* page) {
+    EnsureShown();
+    tabs_->setCurrentIndex(tabs_->addTab(MakeSheet(page, nullptr), Q(page->Name)));
+    FillEditor(page, page->Text);
+}
+
+void TPageListControl::FillEditor(TPage* page, std::string_view text) {
+    TQBEditor* editor = Editor(page);
+    if (!editor) return;
+    editor->SetText(text);
+    editor->setModified(false);
+    RemakeProgramPanel(page);
 }
 
 void TPageListControl::DropSheet(TPageSheet* sheet) {
@@ -526,6 +543,71 @@ bool TPageListControl::SavePageAs(TPage* page) {
     if (!WriteModule(page, chosen)) return false;
     moduleFolder_ = QFileInfo(chosen).absolutePath();
     emit ModuleFolderChanged(moduleFolder_);
+    return true;
+}
+
+bool TPageListControl::ImportNameFree(const QString& name) {
+    if (!pages_.NameInUse(name.toStdString())) return true;
+    Message(Q(ModuleOpenMessage(name.toStdString())));
+    return false;
+}
+
+bool TPageListControl::ImportModule() {
+    if (!AskOpenFileName) return false;
+    const QString chosen =
+        AskOpenFileName(moduleFolder_, QStringLiteral("Quorbel module files (*.qbm *.QBM)"));
+    if (chosen.isEmpty()) return false;
+    const QFileInfo file(chosen);
+    if (!ImportNameFree(file.completeBaseName())) return false;
+    // The modules its USES line names are looked for beside it.
+    moduleFolder_ = file.absolutePath();
+    emit ModuleFolderChanged(moduleFolder_);
+    return LoadModule(file.completeBaseName(), chosen);
+}
+
+bool TPageListControl::LoadModule(const QString& name, const QString& path) {
+    TModuleLoader loader(*this, moduleFolder_.toStdString());
+    if (loader.Load(name.toStdString(), path.toStdString())) return true;
+    // A refused name has had its message from CreatePage already.
+    if (loader.Problem() != MsgModuleNameExists) Message(Q(loader.Problem()));
+    return false;
+}
+
+bool TPageListControl::ImportDataSheet() {
+    if (!AskOpenFileName) return false;
+    const QString chosen = AskOpenFileName(pictureFolder_, QString());
+    if (chosen.isEmpty()) return false;
+    const QFileInfo file(chosen);
+    if (!ImportNameFree(file.completeBaseName())) return false;
+    QFile in(chosen);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Message(in.errorString());
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    const std::string text =
+        DataSheetFileText(std::string_view(bytes.constData(), size_t(bytes.size())));
+    TPage* page = CreatePage(file.completeBaseName(), PageKind::DataSheet);
+    if (!page) return false;
+    if (TQBEditor* editor = Editor(page)) {
+        editor->SetText(text);
+        editor->setModified(false);
+    }
+    pictureFolder_ = file.absolutePath();
+    emit PictureFolderChanged(pictureFolder_);
+    return true;
+}
+
+TPage* TPageListControl::AddModulePage(const std::string& name, std::string_view text) {
+    return AddPage(Q(name), PageKind::Program, text);
+}
+
+bool TPageListControl::RenameModulePage(TPage& page, const std::string& name) {
+    if (!quorbel::RenameModulePage(pages_, page, name)) return false;
+    if (TPageSheet* sheet = Sheet(&page)) {
+        sheet->setObjectName(Q(name));
+        tabs_->setTabText(tabs_->indexOf(sheet), Q(name));
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pages/Modules.h"
 #include "pages/ProEdit.h"
 
 class QMenu;
@@ -52,11 +53,12 @@ private:
     QMenu* menu_ = nullptr;
 };
 
-class TPageListControl : public QWidget {
+class TPageListControl : public QWidget, private IModulePages {
     Q_OBJECT
 public:
-    // grid is the worksheet view; the control takes it as a child.
-    explicit TPageListControl(QWidget* grid, QWidget* parent = nullptr);
+    // pages is the document's page list, which the control shows; grid is the worksheet
+    // view, which the control takes as a child.
+    TPageListControl(TPageList& pages, QWidget* grid, QWidget* parent = nullptr);
     ~TPageListControl() override;
 
     TPageList& Pages() { return pages_; }
@@ -74,6 +76,9 @@ public:
     int EditorFontSize() const { return fontSize_; }
     void SetModuleFolder(const QString& folder) { moduleFolder_ = folder; }
     QString ModuleFolder() const { return moduleFolder_; }
+    // Where data sheet import starts; shared with the picture dialogs of image boxes.
+    void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
+    QString PictureFolder() const { return pictureFolder_; }
     void SetProgramPanelsShown(bool shown);
     bool ProgramPanelsShown() const { return panelsShown_; }
     void SetPanelColour(uint32_t bgr);
@@ -89,6 +94,16 @@ public:
     // A page whose text comes from a worksheet file or a module: created, filled, unmodified,
     // with its program panel.
     TPage* AddPage(const QString& name, uint8_t kind, std::string_view text);
+    // A page the document made (from a file): it gets its tab and an editor holding page.Text.
+    void AdoptPage(TPage* page);
+    // File › Import Module › QB Program: a module file chosen in the module folder, with the
+    // modules its USES line names. False when cancelled, refused or stopped by a file error
+    // (the modules loaded before it stay).
+    bool ImportModule();
+    // Load module: a program page named name from the module file at path, then its USES.
+    bool LoadModule(const QString& name, const QString& path);
+    // File › Import Module › Data Sheet: a file chosen in the picture folder as a data sheet.
+    bool ImportDataSheet();
     // Closes without asking.
     void ClosePage(TPage* page);
     void CloseAllPages();
@@ -118,6 +133,8 @@ public:
     std::function<std::optional<QString>()> AskNewTabName;
     // The chosen file, empty when cancelled.
     std::function<QString(const QString& folder)> AskSaveFileName;
+    // The file to open, empty when cancelled; filter as the Qt file dialogs take it.
+    std::function<QString(const QString& folder, const QString& filter)> AskOpenFileName;
     // Commands that need other parts of the program; their menu items appear once set.
     std::function<std::optional<int>(const QString& prompt, int current)> AskFontSize;
     std::function<void(TQBEditor& editor)> PrintPage;
@@ -130,6 +147,7 @@ signals:
     void SplitShareChanged(double share);            // SPLITFACTOR
     void EditorFontSizeChanged(int size);            // PROEDFONTSIZE
     void ModuleFolderChanged(const QString& folder); // MODULPATH
+    void PictureFolderChanged(const QString& folder);
     // A program panel entry: write this at the input cursor.
     void InsertText(const QString& text);
     // A key went into an editor: the window clears its error display.
@@ -146,9 +164,16 @@ private:
     void ApplySplitLayout(bool storeShare);
     void SyncSheetTab();
     TPageSheet* MakeSheet(TPage* page, QWidget* content);
+    void FillEditor(TPage* page, std::string_view text);
     void ShowMenu(TPageSheet* sheet, QWidget* at, const QPoint& pos);
     void DropSheet(TPageSheet* sheet);
     bool WriteModule(TPage* page, const QString& path);
+    bool ImportNameFree(const QString& name);
+
+    // IModulePages
+    bool NameInUse(std::string_view name) const override { return pages_.NameInUse(name); }
+    TPage* AddModulePage(const std::string& name, std::string_view text) override;
+    bool RenameModulePage(TPage& page, const std::string& name) override;
     void Message(const QString& text, const QString& title = {});
 
     QWidget* grid_;
@@ -156,11 +181,12 @@ private:
     QWidget* container_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    TPageList pages_;
+    TPageList& pages_;
     double share_ = 0.5;
     int dockedPanelWidth_ = 0;
     int fontSize_ = 10;
     QString moduleFolder_;
+    QString pictureFolder_;
     bool panelsShown_ = true;
     uint32_t panelColour_ = 0xC8D0D4;
     int entryHeight_ = 22;

@@ -55,10 +55,10 @@ TPage* TPageListModules::AddModulePage(const std::string& name, std::string_view
     return page;
 }
 
-bool TPageListModules::RenameModulePage(TPage& page, const std::string& name) {
+bool RenameModulePage(TPageList& pages, TPage& page, const std::string& name) {
     if (page.Name == name) return true;
-    return pages_.CheckName(name) == TPageNameCheck::Ok &&
-           pages_.Rename(page, name) == TRenameResult::Renamed;
+    return pages.CheckName(name) == TPageNameCheck::Ok &&
+           pages.Rename(page, name) == TRenameResult::Renamed;
 }
 
 bool FindModuleFile(std::string_view folder, std::string_view name, std::string& path) {

@@ -46,12 +46,18 @@ public:
     virtual bool RenameModulePage(TPage& page, const std::string& name) = 0;
 };
 
+// PROGRAM's rename in a page list: only to a page identifier that is free (the page's own
+// name is).
+bool RenameModulePage(TPageList& pages, TPage& page, const std::string& name);
+
 class TPageListModules final : public IModulePages {
 public:
     explicit TPageListModules(TPageList& pages) : pages_(pages) {}
     bool NameInUse(std::string_view name) const override { return pages_.NameInUse(name); }
     TPage* AddModulePage(const std::string& name, std::string_view text) override;
-    bool RenameModulePage(TPage& page, const std::string& name) override;
+    bool RenameModulePage(TPage& page, const std::string& name) override {
+        return quorbel::RenameModulePage(pages_, page, name);
+    }
 
 private:
     TPageList& pages_;
