@@ -483,6 +483,10 @@ void TBoxLayer::ChooseFont(TObjBox& box) {
 }
 
 void TBoxLayer::CopyBitmap(TObjBox& box) {
+    if (TBoxWidget* w = box.IsPlot ? WidgetOf(&box) : nullptr) {
+        QGuiApplication::clipboard()->setImage(w->PlotImage());
+        return;
+    }
     QGuiApplication::clipboard()->setImage(RenderBoxPicture(box.Picture));
 }
 

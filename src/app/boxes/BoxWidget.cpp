@@ -1,11 +1,14 @@
 #include "app/boxes/BoxWidget.h"
 
+#include <QBitmap>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "app/boxes/BoxLayer.h"
+#include "app/charts/PlotBox.h"
+#include "app/dialogs/FrameDialog.h"
 
 namespace quorbel {
 
@@ -25,6 +28,15 @@ TBoxWidget::TBoxWidget(TBoxLayer& layer, TObjBox& box, QWidget* viewport)
     });
 }
 
+TBoxWidget::~TBoxWidget() = default;
+
+QImage TBoxWidget::PlotImage() {
+    if (box_ == nullptr || !box_->IsPlot) return {};
+    if (!plot_) plot_ = std::make_unique<TPlotBox>();
+    plot_->Update(box_->Plot, box_->Width, box_->Height, box_->BackColor);
+    return plot_->Image();
+}
+
 void TBoxWidget::Hop(std::vector<int> offsets) {
     if (hopTimer_.isActive()) move(x(), hopBase_);
     hops_ = std::move(offsets);
@@ -36,6 +48,19 @@ void TBoxWidget::Hop(std::vector<int> offsets) {
 void TBoxWidget::paintEvent(QPaintEvent* event) {
     if (box_ == nullptr) return;
     QPainter p(this);
+    if (box_->IsPlot) {
+        const QImage image = PlotImage();
+        if (!box_->Transparent) {
+            p.drawImage(0, 0, image);
+            return;
+        }
+        // The background colour is left out, so the page shows through.
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setMask(QBitmap::fromImage(
+            image.createMaskFromColor(ColorFromBgr(box_->BackColor).rgb(), Qt::MaskOutColor)));
+        p.drawPixmap(0, 0, pixmap);
+        return;
+    }
     const QRect clip = event->rect();
     PaintBoxPicture(p, box_->Picture, box_->Transparent, &clip);
 }

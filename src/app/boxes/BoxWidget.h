@@ -3,20 +3,24 @@
 // the box's drawing operations and hands every mouse event to the box layer, which owns the one
 // handler for moving, resizing, the context menu and the double click.
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace quorbel {
 
 class TBoxLayer;
 class TObjBox;
+class TPlotBox;
 
 class TBoxWidget : public QWidget {
     Q_OBJECT
 public:
     TBoxWidget(TBoxLayer& layer, TObjBox& box, QWidget* viewport);
+    ~TBoxWidget() override;
 
     TObjBox* Box() const { return box_; }
     // The box is gone; the widget only waits to be freed.
@@ -27,6 +31,9 @@ public:
     void Hop(std::vector<int> offsets);
     // The layer places the widget anew: a hop under way ends where it is.
     void StopHop() { hopTimer_.stop(); }
+
+    // A plot box's picture with everything its plot arrays drew so far.
+    QImage PlotImage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +47,7 @@ protected:
 private:
     TBoxLayer& layer_;
     TObjBox* box_;
+    std::unique_ptr<TPlotBox> plot_;
     QTimer hopTimer_;
     std::vector<int> hops_;
     size_t hop_ = 0;
