@@ -31,8 +31,8 @@ QString DriverError(const QSqlError& e) {
 // A null or a blob is 0; the integer, truth and floating types give their number (a 64-bit
 // integer as the nearest real, like every number of the language); everything else, strings,
 // decimals, currency and dates, its text.
-TTableCell CellOf(const QVariant& v, QMetaType columnType) {
-    TTableCell cell;
+TTableValue CellOf(const QVariant& v, QMetaType columnType) {
+    TTableValue cell;
     if (v.isNull()) return cell;
     const QMetaType type = columnType.isValid() ? columnType : v.metaType();
     switch (type.id()) {
@@ -52,11 +52,11 @@ TTableCell CellOf(const QVariant& v, QMetaType columnType) {
     case QMetaType::ULongLong:
     case QMetaType::Float:
     case QMetaType::Double:
-        cell.Kind = TTableCell::TKind::Number;
+        cell.Kind = TTableValue::TKind::Number;
         cell.Number = v.toDouble();
         return cell;
     default:
-        cell.Kind = TTableCell::TKind::Text;
+        cell.Kind = TTableValue::TKind::Text;
         cell.Text = Utf8ToCells(v.toString().toStdString());
         return cell;
     }
@@ -159,7 +159,7 @@ void TOdbcTable::Read(TTableData& table) const {
     table.Rows.assign(size_t(model_->rowCount()), {});
     for (int r = 0; r < model_->rowCount(); ++r) {
         const QSqlRecord record = model_->record(r);
-        std::vector<TTableCell>& row = table.Rows[size_t(r)];
+        std::vector<TTableValue>& row = table.Rows[size_t(r)];
         row.reserve(size_t(table.Columns));
         for (int c = 0; c < table.Columns; ++c)
             row.push_back(CellOf(record.value(c), header.field(c).metaType()));

@@ -132,7 +132,7 @@ constexpr std::string_view LastConnectionValueName = "connection";
 
 // One value of a table as the platform read it: a null or blob is 0, the number types give their
 // number, everything else its text (Windows-1252, as cells hold it).
-struct TTableCell {
+struct TTableValue {
     enum class TKind : uint8_t { Null, Number, Text };
     TKind Kind = TKind::Null;
     double Number = 0;
@@ -141,7 +141,7 @@ struct TTableCell {
 
 struct TTableData {
     int Columns = 0;
-    std::vector<std::vector<TTableCell>> Rows; // each row holds Columns cells
+    std::vector<std::vector<TTableValue>> Rows; // each row holds Columns cells
 };
 
 // A field with one element per record, each a field with one element per column.

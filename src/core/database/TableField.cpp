@@ -7,20 +7,20 @@ namespace quorbel {
 void TableAsField(const TTableData& table, TNumber& value) {
     value.SetLength(int(table.Rows.size()));
     for (size_t r = 0; r < table.Rows.size(); ++r) {
-        const std::vector<TTableCell>& row = table.Rows[r];
+        const std::vector<TTableValue>& row = table.Rows[r];
         TNumber& record = *value.Items[r];
         record.SetLength(table.Columns);
         for (size_t c = 0; c < record.Items.size() && c < row.size(); ++c) {
-            const TTableCell& cell = row[c];
+            const TTableValue& cell = row[c];
             TNumber& element = *record.Items[c];
             switch (cell.Kind) {
-            case TTableCell::TKind::Null:
+            case TTableValue::TKind::Null:
                 element.SetReal(0);
                 break;
-            case TTableCell::TKind::Number:
+            case TTableValue::TKind::Number:
                 element.SetReal(cell.Number);
                 break;
-            case TTableCell::TKind::Text:
+            case TTableValue::TKind::Text:
                 element.SetText(cell.Text);
                 break;
             }

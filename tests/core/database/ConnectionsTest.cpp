@@ -302,13 +302,13 @@ TEST(ConnectionStoreTest, DefaultsAppearOnTheSecondStart) {
 
 // ---- tables as fields ---------------------------------------------------------------------
 
-TTableCell Num(double x) {
-    return {TTableCell::TKind::Number, x, {}};
+TTableValue Num(double x) {
+    return {TTableValue::TKind::Number, x, {}};
 }
-TTableCell Text(std::string s) {
-    return {TTableCell::TKind::Text, 0, std::move(s)};
+TTableValue Text(std::string s) {
+    return {TTableValue::TKind::Text, 0, std::move(s)};
 }
-TTableCell Null() {
+TTableValue Null() {
     return {};
 }
 
