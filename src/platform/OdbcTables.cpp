@@ -171,7 +171,7 @@ TOdbcTableSource::TOdbcTableSource(QObject* parent) : QObject(parent) {}
 bool TOdbcTableSource::ReadTable(const std::string& page, TTableData& table, std::string& error) {
     bool ok = false;
     auto read = [&] {
-        TOdbcTable* t = FindTable ? FindTable(QString::fromStdString(page)) : nullptr;
+        TOdbcTable* t = FindTable ? FindTable(page) : nullptr;
         if (!t || !t->IsOpen()) {
             error = "No open table page " + page;
             return;

@@ -68,8 +68,9 @@ class TOdbcTableSource final : public QObject, public ITableSource {
 public:
     explicit TOdbcTableSource(QObject* parent = nullptr);
 
-    // The open table of the page of that name (the tab's caption now); null when there is none.
-    std::function<TOdbcTable*(const QString& page)> FindTable;
+    // The open table of the page of that name (the tab's caption now, in the page list's own
+    // bytes); null when there is none.
+    std::function<TOdbcTable*(const std::string& page)> FindTable;
     // Runs fn on the user-interface thread and waits for it. By default a blocking queued call
     // to this object; the window may hand in its calculation host's own.
     std::function<void(const std::function<void()>& fn)> OnUserInterface;

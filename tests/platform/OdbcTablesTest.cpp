@@ -77,8 +77,8 @@ struct TFormulaRead {
 
     const TNumber* Read(TOdbcTable& table) {
         TOdbcTableSource source;
-        source.FindTable = [&](const QString& page) {
-            return page == QStringLiteral("Tab") ? &table : nullptr;
+        source.FindTable = [&](const std::string& page) {
+            return page == "Tab" ? &table : nullptr;
         };
         if (!Run.Load("t=Tab\n@@ settings\nLong Term = on\n")) return nullptr;
         Run.Pages.Add("Tab", TPageKind::Table, "");

@@ -12,7 +12,7 @@ namespace quorbel {
 TDatabasePages::TDatabasePages(TForm6& manager, TPageListControl& pages, TOdbcTableSource* source,
                                QObject* parent)
     : QObject(parent), manager_(manager), pages_(pages) {
-    if (source) source->FindTable = [this](const QString& page) { return FindTable(page); };
+    if (source) source->FindTable = [this](const std::string& page) { return FindTable(page); };
 }
 
 TTablePage* TDatabasePages::TablePage(const TPage* page) const {
@@ -21,8 +21,8 @@ TTablePage* TDatabasePages::TablePage(const TPage* page) const {
     return sheet ? qobject_cast<TTablePage*>(sheet->Content()) : nullptr;
 }
 
-TOdbcTable* TDatabasePages::FindTable(const QString& page) const {
-    TTablePage* table = TablePage(pages_.Pages().Find(page.toStdString()));
+TOdbcTable* TDatabasePages::FindTable(const std::string& page) const {
+    TTablePage* table = TablePage(pages_.Pages().Find(page));
     return table ? &table->Table() : nullptr;
 }
 

@@ -36,7 +36,7 @@ public:
     TPage* Open();
 
     // The open table of the page whose tab caption is page.
-    TOdbcTable* FindTable(const QString& page) const;
+    TOdbcTable* FindTable(const std::string& page) const;
     TTablePage* TablePage(const TPage* page) const;
 
     // The folder of the database file dialog (CONNECTPATH) and the grid's font size
