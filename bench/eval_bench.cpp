@@ -146,7 +146,7 @@ struct TEvalBench {
     bool Evaluate() {
         for (TToken* t = language.State().Global.First(); t; t = t->Next)
             t->Clear();
-        return TQBCalulator(language.State(), nullptr).Execute(false);
+        return TQBCalculator(language.State(), nullptr).Execute(false);
     }
 
     double Value(const char* name) { return language.State().Global.FindMain(name)->Value; }
@@ -196,13 +196,13 @@ BENCHMARK(BM_CheckBreak);
 void BM_ChainPage(benchmark::State& s) {
     const int n = int(s.range(0));
     TEvalBench b(ChainPage(n));
-    b.driver.PRButtonEnterClick(true);
+    b.driver.Calculate(true);
     if (b.driver.Outcome().Error) {
         s.SkipWithError(("the page fails: " + b.driver.Outcome().StatusText).c_str());
         return;
     }
     for (auto _ : s)
-        b.driver.PRButtonEnterClick(true);
+        b.driver.Calculate(true);
     s.counters["formulas"] = n;
 }
 BENCHMARK(BM_ChainPage)->Arg(100)->Arg(350)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -211,13 +211,13 @@ BENCHMARK(BM_ChainPage)->Arg(100)->Arg(350)->Arg(1000)->Unit(benchmark::kMillise
 // written, as BM_ChainPage.
 void BM_PageFile(benchmark::State& s, const std::string& text) {
     TEvalBench b(text);
-    b.driver.PRButtonEnterClick(true);
+    b.driver.Calculate(true);
     if (b.driver.Outcome().Error) {
         s.SkipWithError(("the page fails: " + b.driver.Outcome().StatusText).c_str());
         return;
     }
     for (auto _ : s)
-        b.driver.PRButtonEnterClick(true);
+        b.driver.Calculate(true);
 }
 
 void RegisterPageFile() {
@@ -280,7 +280,7 @@ void PrintComparison() {
     double rate = 0; // seconds a formula on the largest page that calculated
     for (int n : {100, 200, 350, 1000}) {
         TEvalBench page(ChainPage(n));
-        page.driver.PRButtonEnterClick(true);
+        page.driver.Calculate(true);
         if (page.driver.Outcome().Error) {
             std::string status = page.driver.Outcome().StatusText;
             if (!status.empty() && status.back() == '\r') status.pop_back();
@@ -289,7 +289,7 @@ void PrintComparison() {
             std::printf("\n");
             continue;
         }
-        const double t = BestOf(20, [&] { page.driver.PRButtonEnterClick(true); });
+        const double t = BestOf(20, [&] { page.driver.Calculate(true); });
         rate = t / n;
         std::printf("  %5d formulas %9.3f ms   (%.2f us a formula)\n", n, t * 1e3, rate * 1e6);
     }

@@ -121,7 +121,7 @@ enum : uint8_t {
 TFuzzResult CheckTrigger(TCalcDriver& driver, int& finished, bool sender, const char* pass) {
     const std::string where = std::string(pass) + " calculation: ";
     finished = 0;
-    driver.PRButtonEnterClick(sender);
+    driver.Calculate(sender);
     const TCalculationOutcome& outcome = driver.Outcome();
     if (finished != 1)
         return Fault(where + "ended " + std::to_string(finished) + " times for one trigger");
@@ -270,7 +270,7 @@ TProgramRun RunProgram(TRouter& router, TScanner& scanner, TTextPageDirectory& p
     if (!TCompiler(language, &pages).ParsePages(scanner.Items().data(), scanner.Count()))
         return {false, RunSummary(false)};
     TAnsweringServices services;
-    TQBCalulator calculator(language, &services);
+    TQBCalculator calculator(language, &services);
     calculator.Calc().UseFastForm(fastForm);
     calculator.Calc().SetPollBudget(FuzzPollBudget);
     calculator.Calc().SetStackBudget(size_t(2) << 20);

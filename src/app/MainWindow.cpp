@@ -1,9 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "boxes/ObjectBoxes.h"
-#include "engine/Driver.h"
 #include "platform/CalcHost.h"
-#include "recognition/Scanner.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,8 +19,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/DialogFrame.h"
-#include "app/Modes.h"
 #include "app/PageView.h"
 #include "app/PanelButton.h"
 #include "app/boxes/BoxLayer.h"
@@ -31,6 +27,8 @@
 #include "app/pages/PageListControl.h"
 #include "calc/Errors.h"
 #include "values/ValueState.h"
+#include "window/DialogFrame.h"
+#include "window/Modes.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -59,13 +57,15 @@ QRect ScreenArea() {
 TMainWindow::TMainWindow(QWidget* parent) : TMainWindow(TStartOptions{}, parent) {}
 
 TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
-    : QMainWindow(parent), page_(std::make_unique<TEditText>(feedback_)) {
-    router_ = std::make_unique<TRouter>(*page_);
-    page_->Blocks = router_.get();
-    undo_ = std::make_unique<TUndoRing>(*page_, static_cast<IUndoClient*>(this));
-    page_->EditObserver = undo_.get();
+    : QMainWindow(parent), host_(std::make_unique<TCalcHost>()),
+      session_(std::make_unique<TWorksheetSession>(feedback_, *host_)) {
+    page_ = &session_->Page();
+    router_ = &session_->Router();
+    undo_ = &session_->UndoRing();
+    boxList_ = &session_->Boxes();
+    session_->View = this;
     clipboard_.System = &systemClipboard_;
-    clipboard_.Undo = undo_.get();
+    clipboard_.Undo = undo_;
     input_ = std::make_unique<TPageInput>(*page_, keyboard_, static_cast<IInputCommands&>(*this));
 
     startFolder_ = options.StartFolder.empty() ? CurrentFolder() : options.StartFolder;
@@ -99,13 +99,11 @@ TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
 
 TMainWindow::~TMainWindow() {
     // A calculation still running ends before anything it works on goes.
-    if (host_) host_->Stop();
-    calculation_ = nullptr;
+    host_->Stop();
     FormDestroy();
+    session_->View = nullptr;
     // The grid outlives the window's members by a little: it must not hand anything on.
     view_->SetInput(nullptr, nullptr);
-    page_->EditObserver = nullptr;
-    page_->Blocks = nullptr;
 }
 
 void TMainWindow::StartUp(const TStartOptions& options) {
@@ -216,10 +214,11 @@ void TMainWindow::LoadParamFile() {
     if (paramPageText_) {
         loaded = OpenPageText(path);
     } else {
+        std::string problem;
         ProgramState().DrawSuspended = true;
-        loaded = files_->Load(paramPath_);
+        loaded = files_->Load(paramPath_, problem);
         ProgramState().DrawSuspended = false;
-        if (loaded) TakeDocument(path, QFileInfo(path).fileName());
+        if (loaded) TakeDocument(QFileInfo(path).fileName());
         view_->PageChanged();
     }
     if (loaded) return;
@@ -313,33 +312,12 @@ void TMainWindow::ShowError(bool flag) {
 
 // ---- the calculation -----------------------------------------------------------------------
 
-void TMainWindow::SetCalculation(ICalculation* calculation) {
-    if (calculation_) {
-        calculation_->EvaluationStarted = nullptr;
-        calculation_->ProgressText = nullptr;
-        calculation_->Finished = nullptr;
-    }
-    calculation_ = calculation;
-    if (calculation_) {
-        calculation_->EvaluationStarted = [this] { CalculationStarted(); };
-        calculation_->ProgressText = [this](const std::string& text) {
-            progress_->setFormat(QString::fromStdString(text));
-            progress_->setTextVisible(!text.empty());
-        };
-        calculation_->Finished = [this](const TCalculationOutcome& o) { CalculationFinished(o); };
-        features_ |= FeatureBit(TFeature::Calculation);
-    } else {
-        features_ &= ~FeatureBit(TFeature::Calculation);
-    }
-    UpdateCommands();
-}
-
 void TMainWindow::PRButtonEnterClick() {
-    if (calculation_) calculation_->Start(false);
+    session_->Calculate(true);
 }
 
 void TMainWindow::PRButtonResetClick() {
-    if (calculation_) calculation_->Reset();
+    session_->Reset();
 }
 
 void TMainWindow::CalculationStarted() {
@@ -404,58 +382,40 @@ bool TMainWindow::OpenPageText(const QString& fileName) {
         SetStatus(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()), true);
         return false;
     }
-    QByteArray bytes = file.readAll();
-    // Read into a fresh page first, so a bad file leaves the current page untouched.
-    auto fresh = std::make_unique<TEditText>(feedback_);
-    TPageExtras extras;
+    const QByteArray bytes = file.readAll();
     TPageTextError error;
-    if (!ReadPageText(std::string_view(bytes.constData(), size_t(bytes.size())), *fresh, &extras,
-                      &error)) {
-        QString text = QStringLiteral("%1(%2,%3): %4")
-                           .arg(QFileInfo(fileName).fileName())
-                           .arg(error.Line)
-                           .arg(error.Column)
-                           .arg(QString::fromStdString(error.Message));
-        SetStatus(text, true);
+    if (!session_->OpenPageText(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                fileName.toStdString(), error)) {
+        SetStatus(QStringLiteral("%1(%2,%3): %4")
+                      .arg(QFileInfo(fileName).fileName())
+                      .arg(error.Line)
+                      .arg(error.Column)
+                      .arg(QString::fromStdString(error.Message)),
+                  true);
         return false;
     }
-    pageList_->CloseAllPages();
-    ClearBoxes();
-    page_->Cells = fresh->Cells;
-    page_->Overlay = fresh->Overlay;
-    page_->UsedCol = fresh->UsedCol;
-    page_->UsedRow = fresh->UsedRow;
-    extras_ = std::move(extras);
-    TakeDocument(fileName, QFileInfo(fileName).fileName());
-    pageTextDocument_ = true;
+    TakeDocument(QFileInfo(fileName).fileName());
+    view_->HideErrorMarker();
     view_->PageChanged();
     SetStatus(Text(StatusReady), false);
+    UpdateCommands();
     return true;
 }
 
 void TMainWindow::PRButtonClearClick() {
-    if (!MayClearPage(*this)) return;
-    pageList_->CloseAllPages();
-    ProgramState().State = psIdle;
-    ClearBoxes();
-    page_->Reset();
-    extras_ = {};
+    // Refused while a calculation runs, before anything is asked.
+    if (!session_->Admit(TSessionCommand::NewPage)) return;
+    if (!MayClearPage(*this) || !session_->NewPage()) return;
     SetFontSize(view_->FontSize());
     view_->setEnabled(true);
     view_->setFocus();
     escMode_ = false;
     input_->SetEscMode(false);
-    undo_->ResetUndo();
-    page_->PageLocked = false;
     ShowPageLock(false);
-    page_->FileName.clear();
-    pageTextDocument_ = false;
     documentName_ = Text(NewPageName);
-    page_->Modified = false;
     SetCaption();
     view_->HideErrorMarker();
     view_->PageChanged();
-    PRButtonResetClick();
 }
 
 bool TMainWindow::Modified() const {

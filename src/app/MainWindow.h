@@ -15,11 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Calculation.h"
-#include "app/Commands.h"
-#include "app/Input.h"
-#include "app/Keyboard.h"
-#include "app/StartUp.h"
 #include "app/SystemClipboard.h"
 #include "app/WindowFeedback.h"
 #include "documents/BoxRecords.h"
@@ -27,6 +22,12 @@
 #include "documents/Undo.h"
 #include "documents/WorksheetModel.h"
 #include "recognition/Router.h"
+#include "session/Session.h"
+#include "window/Calculation.h"
+#include "window/Commands.h"
+#include "window/Input.h"
+#include "window/Keyboard.h"
+#include "window/StartUp.h"
 #include "worksheet/Clipboard.h"
 #include "worksheet/Edit.h"
 #include "worksheet/PageText.h"
@@ -40,10 +41,7 @@ class QToolButton;
 namespace quorbel {
 
 class TBoxLayer;
-class TBoxList;
-class TCalcDriver;
 class TCalcHost;
-class TScanner;
 
 class TPageListControl;
 class TPageView;
@@ -57,8 +55,9 @@ class TRequest;
 class IWorksheetFiles {
 public:
     virtual ~IWorksheetFiles() = default;
-    // Reads the whole worksheet (page, settings, boxes) into the window's page.
-    virtual bool Load(const std::string& path) = 0;
+    // Reads the whole worksheet (page, settings, boxes) into the document; false with the
+    // reason in problem.
+    virtual bool Load(const std::string& path, std::string& problem) = 0;
     virtual bool Save(const std::string& path) = 0;
 };
 
@@ -73,7 +72,7 @@ struct TStartOptions {
 class TMainWindow : public QMainWindow,
                     private IDocumentSteps,
                     private IInputCommands,
-                    private IUndoClient {
+                    private ISessionView {
     Q_OBJECT
 public:
     explicit TMainWindow(QWidget* parent = nullptr);
@@ -83,12 +82,13 @@ public:
     // Loads a page in the page text form; on failure the current page stays as it was.
     bool OpenPageText(const QString& fileName);
 
+    // The document and every command on it; the window shows it.
+    TWorksheetSession& Session() { return *session_; }
     TEditText& Page() { return *page_; }
     TPageView* View() { return view_; }
     TPageInput& Input() { return *input_; }
     TKeyboard& Keyboard() { return keyboard_; }
     TRouter& Router() { return *router_; }
-    // The calculation driver suppresses undo steps while it writes results.
     TUndoRing& UndoRing() { return *undo_; }
     TQuorbClipBoard& ClipBoard() { return clipboard_; }
     // The central widget: the page grid alone, or with the program pages beside it.
@@ -107,11 +107,8 @@ public:
     // "ERROR : " when flag is false; then a beep.
     void ShowError(bool flag);
 
-    // The calculation driver, once it exists; the window keeps no ownership. Its commands
-    // (Enter, Reset, Auto Calc) appear with it.
-    void SetCalculation(ICalculation* calculation);
-    // The window's own calculation: router, scanner, box list, the calculation thread and the
-    // driver, with the language statements' dialogs.
+    // The session's calculation: the progress bar, the outcome and the language statements'
+    // dialogs. Its commands (Enter, Reset, Auto Calc) appear with it.
     void BuildCalculation();
 
     // "Auto Calc": the "=" key starts a silent calculation.
@@ -138,8 +135,6 @@ public:
     // " Reopen": the history worksheet of the start folder.
     bool ReopenHistory();
     std::string HistoryPath() const;
-    // The boxes over the page as a worksheet file keeps them.
-    std::vector<TBoxRecord> Boxes();
     TBoxList& BoxList() { return *boxList_; }
     // The boxes' widgets over the page view.
     TBoxLayer* BoxLayer() { return boxLayer_.get(); }
@@ -250,55 +245,52 @@ private:
     void StatusNormal() override;
     void FocusGrid() override;
 
-    // IUndoClient: the settings and boxes a snapshot holds besides the planes.
-    void FillSnapshot(TWorksheetModel& model) override;
-    void SnapshotRestored(const TWorksheetModel& model) override;
+    // ISessionView: what the window shows of the document follows the session.
+    void FillLook(TPageSettings& settings) const override;
+    void SettingsApplied(const TPageSettings& settings, bool wholeFile) override;
+    void BoxesReplaced(bool wholeFile) override;
+    void PagesClosing() override;
+    void PageAdded(TPage& page) override;
 
-    // The worksheet as a model and back (WindowFiles.cpp).
-    void FillSettings(TPageSettings& settings) const;
-    // The boxes of a file or a snapshot replace the page's boxes and are laid out on it.
-    void LoadBoxes(const std::vector<TBoxRecord>& records, bool wholeFile);
-    void ClearBoxes();
     void BuildBoxLayer();
-    void ApplySettings(const TPageSettings& settings, bool wholeFile);
-    void PageToWorksheet(TWorksheetModel& model);
-    void ApplyWorksheet(const TWorksheetModel& model);
-    bool LoadWorksheet(const std::string& path);
     // Open and Reopen without the questions: false, with the page untouched, on failure.
     bool LoadDocument(const QString& path);
-    bool WriteWorksheet(const std::string& path);
-    // The document is the file at path now: name, caption, unmodified, a fresh undo history.
-    void TakeDocument(const QString& path, const QString& shortName);
+    // The document is the file at path now: its name in the caption.
+    void TakeDocument(const QString& shortName);
     QString DataFolder() const;
     void SetDataFolder(const QString& file);
-    void ShowFileError(const QString& path);
+    void ShowFileError(const QString& path, const std::string& problem);
 
     // The window's own worksheet files, used unless the start options bring others.
     class TOwnFiles final : public IWorksheetFiles {
     public:
         explicit TOwnFiles(TMainWindow& window) : window_(window) {}
-        bool Load(const std::string& path) override { return window_.LoadWorksheet(path); }
-        bool Save(const std::string& path) override { return window_.WriteWorksheet(path); }
+        bool Load(const std::string& path, std::string& problem) override {
+            return window_.Session().OpenWorksheet(path, problem);
+        }
+        bool Save(const std::string& path) override {
+            return window_.Session().WriteWorksheet(path);
+        }
 
     private:
         TMainWindow& window_;
     };
 
     TWindowFeedback feedback_;
-    std::unique_ptr<TEditText> page_;
-    std::unique_ptr<TRouter> router_;
-    std::unique_ptr<TUndoRing> undo_;
+    // The calculation thread and the document; the view's shortcuts into the session.
+    std::unique_ptr<TCalcHost> host_;
+    std::unique_ptr<TWorksheetSession> session_;
+    TEditText* page_ = nullptr;
+    TRouter* router_ = nullptr;
+    TUndoRing* undo_ = nullptr;
+    TBoxList* boxList_ = nullptr;
     TSystemClipboard systemClipboard_;
     TQuorbClipBoard clipboard_;
     TKeyboard keyboard_;
     std::unique_ptr<TPageInput> input_;
     TOwnFiles ownFiles_{*this};
-    // What the live boxes do not hold of their file records, by box Id.
-    TBoxExtrasStore boxExtras_;
-    TPageExtras extras_;
     std::unique_ptr<TPreferences> prefs_;
     ISettingsStore* store_ = nullptr;
-    ICalculation* calculation_ = nullptr;
     IWorksheetFiles* files_ = nullptr;
     TFeatureSet features_ = WindowFeatures | WiredFeatures;
 
@@ -343,8 +335,6 @@ private:
     std::string paramPath_;      // the document named on the command line
     bool paramLoad_ = false;     // ...to be loaded once the window is set up
     bool paramPageText_ = false; // ...as a page in the page text form
-    // The document came from a page text file: Save must not write a worksheet over it.
-    bool pageTextDocument_ = false;
     std::string startFolder_;
     bool autoCalc_ = true;
     bool escMode_ = false; // ESC words: off at start, on a new page and under Long Term
@@ -355,16 +345,8 @@ private:
     int precisionDigits_ = DefaultPrecisionDigits;
     bool destroyed_ = false;
 
-    // Declared last so that they go first: the driver stops its thread before anything it
-    // works on is destroyed.
-    std::unique_ptr<TScanner> scanner_;
-    std::unique_ptr<TBoxList> boxList_;
-    std::unique_ptr<TCalcHost> host_;
-    std::unique_ptr<TCalcDriver> driver_;
-    // The box list's undo observer, the page's edit observer and the symbol lookup of the
-    // boxes; the layer goes first, handing the list its observer back.
-    std::unique_ptr<IBoxObserver> boxUndo_;
-    std::unique_ptr<IEditObserver> editRelay_;
+    // The symbol lookup of the boxes; the layer goes first, handing the list its observer
+    // back.
     std::unique_ptr<IVariableSource> boxVariables_;
     std::unique_ptr<TBoxLayer> boxLayer_;
 };

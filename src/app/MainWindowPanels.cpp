@@ -17,9 +17,9 @@
 
 #include <optional>
 
-#include "app/DialogFrame.h"
+#include "window/DialogFrame.h"
 #include "app/MainWindow.h"
-#include "app/Modes.h"
+#include "window/Modes.h"
 #include "app/PageView.h"
 #include "app/PanelButton.h"
 #include "app/boxes/BoxLayer.h"
@@ -264,7 +264,7 @@ void TMainWindow::BuildPanels() {
     view_ = new TPageView(*page_, client);
     view_->setObjectName(QStringLiteral("grid"));
     // Without program pages the list shows the grid alone.
-    pageList_ = new TPageListControl(view_, client);
+    pageList_ = new TPageListControl(session_->Pages(), view_, client);
     pageList_->setObjectName(QStringLiteral("PageList"));
     middle->addWidget(pageList_, 1);
     panelRight_ = new QWidget(client);
@@ -766,12 +766,12 @@ void TMainWindow::SetHighPrecision(bool on) {
 }
 
 void TMainWindow::FillPlacesBox() {
-    const TPlacesBoxSpec spec = PlacesBoxSpec(ValueState().HighPrecisionMode);
+    const TPlacesChoices choices = PlacesChoices(ValueState().HighPrecisionMode);
     comboPlaces_->clear();
-    for (const std::string& item : spec.Items)
+    for (const std::string& item : choices.Items)
         comboPlaces_->addItem(Text(item));
-    comboPlaces_->setMaxVisibleItems(spec.DropDownCount);
-    LimitDigits(comboPlaces_, spec.MaxLength);
+    comboPlaces_->setMaxVisibleItems(choices.DropDownCount);
+    LimitDigits(comboPlaces_, choices.MaxLength);
     ShowPlaces();
 }
 

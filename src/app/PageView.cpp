@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/Input.h"
+#include "window/Input.h"
 #include "worksheet/CharMap.h"
 
 namespace quorbel {

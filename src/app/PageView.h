@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Keyboard.h"
+#include "window/Keyboard.h"
 #include "app/PageDraw.h"
 #include "calc/Errors.h"
 #include "charts/Plotter.h"

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QStringList>
 #include <QToolButton>
 
@@ -16,14 +17,9 @@
 #include "app/pages/PageListControl.h"
 #include "boxes/ObjectBoxes.h"
 #include "display/Format.h"
-#include "engine/Driver.h"
 #include "engine/SymbolSource.h"
-#include "language/ProCalc.h"
-#include "pages/PageDirectory.h"
 #include "platform/CalcHost.h"
-#include "recognition/Scanner.h"
 #include "values/ValueState.h"
-#include "worksheet/State.h"
 
 namespace quorbel {
 
@@ -37,39 +33,19 @@ QString FromHost(const std::string& s) {
 // nothing is found then.
 class TWindowVariables final : public IVariableSource {
 public:
+    explicit TWindowVariables(TWorksheetSession& session) : session_(session) {}
+
     TLookup FindVariable(const TXString& name, TVariableRef& var) override {
-        if (ProgramState().Busy) return TLookup::Unknown;
-        return TSymbolSource(LanguageState().Global).FindVariable(name, var);
+        if (session_.Busy()) return TLookup::Unknown;
+        return TSymbolSource(session_.Language().Global).FindVariable(name, var);
     }
 
     void MarkReferenced(const TVariableRef& var) override {
-        if (!ProgramState().Busy) TSymbolSource(LanguageState().Global).MarkReferenced(var);
-    }
-};
-
-// Every box command ends in a step of the undo list.
-class TBoxUndo final : public IBoxObserver {
-public:
-    explicit TBoxUndo(TUndoRing& undo) : undo_(undo) {}
-    void BoxUndoStep() override { undo_.RecordUndoStep(); }
-
-private:
-    TUndoRing& undo_;
-};
-
-// The page's edits go to the undo list as before; an insert or delete on the page after a
-// calculation also takes that calculation's automatic tables away.
-class TEditRelay final : public IEditObserver {
-public:
-    TEditRelay(TUndoRing& undo, TBoxList& boxes) : undo_(undo), boxes_(boxes) {}
-    void PageEdited(TEditEvent event) override {
-        if (event == TEditEvent::CellsMoved) boxes_.PageInsertDelete();
-        undo_.PageEdited(event);
+        if (!session_.Busy()) TSymbolSource(session_.Language().Global).MarkReferenced(var);
     }
 
 private:
-    TUndoRing& undo_;
-    TBoxList& boxes_;
+    TWorksheetSession& session_;
 };
 
 // The tool bar's result box: a framed value, drawn as the boxes draw theirs.
@@ -92,9 +68,6 @@ QIcon ResultBoxIcon() {
 
 void TMainWindow::BuildCalculation() {
     InstallResultFormatter(ValueState());
-    scanner_ = std::make_unique<TScanner>(*page_, *router_);
-    boxList_ = std::make_unique<TBoxList>(*page_);
-    host_ = std::make_unique<TCalcHost>();
     host_->Dialogs.Display = [this](const std::string& text) {
         RequestDisplay(*request_, FromHost(text));
     };
@@ -113,19 +86,29 @@ void TMainWindow::BuildCalculation() {
         if (RequestMenu(*request_, FromHost(title), list, chosen) != 1) return -1;
         return chosen;
     };
-    IPageDirectory* pages = pageList_ ? &pageList_->Directory() : nullptr;
-    driver_ = std::make_unique<TCalcDriver>(*page_, *router_, *scanner_, *boxList_, *host_, pages);
-    driver_->ModesChanged = [this] { UpdateModePanels(); };
-    SetCalculation(driver_.get());
+    TCalcDriver& driver = session_->Driver();
+    driver.ModesChanged = [this] { UpdateModePanels(); };
+    driver.BlockRegistered = [this](const TRect& block) {
+        TErrorMarker frame;
+        frame.Visible = true;
+        frame.Block = block;
+        frame.Col = block.Left;
+        frame.Row = block.Top;
+        frame.LetterCount = 1;
+        view_->ShowErrorMarker(frame);
+    };
+    driver.EvaluationStarted = [this] { CalculationStarted(); };
+    driver.ProgressText = [this](const std::string& text) {
+        progress_->setFormat(QString::fromStdString(text));
+        progress_->setTextVisible(!text.empty());
+    };
+    driver.Finished = [this](const TCalculationOutcome& o) { CalculationFinished(o); };
+    features_ |= FeatureBit(TFeature::Calculation);
     BuildBoxLayer();
 }
 
 void TMainWindow::BuildBoxLayer() {
-    boxUndo_ = std::make_unique<TBoxUndo>(*undo_);
-    boxList_->Observer = boxUndo_.get();
-    editRelay_ = std::make_unique<TEditRelay>(*undo_, *boxList_);
-    page_->EditObserver = editRelay_.get();
-    boxVariables_ = std::make_unique<TWindowVariables>();
+    boxVariables_ = std::make_unique<TWindowVariables>(*session_);
     boxLayer_ = std::make_unique<TBoxLayer>(view_, *boxList_, boxVariables_.get());
     boxLayer_->Selection = [this]() -> std::optional<TRect> {
         if (!input_->BlockSelected()) return std::nullopt;
@@ -142,31 +125,6 @@ void TMainWindow::BuildBoxLayer() {
 }
 
 // ---- boxes -----------------------------------------------------------------------------------
-
-std::vector<TBoxRecord> TMainWindow::Boxes() {
-    std::vector<TBoxRecord> records;
-    BoxesToRecords(*boxList_, boxExtras_, records);
-    return records;
-}
-
-void TMainWindow::LoadBoxes(const std::vector<TBoxRecord>& records, bool wholeFile) {
-    RecordsToBoxes(records, *boxList_, boxExtras_);
-    boxList_->AutoBoxesPending = false;
-    boxLayer_->SyncAll();
-    // Drawn in the window's own fonts, which decide their size.
-    for (const auto& box : boxList_->Boxes())
-        if (box->IsRendered()) boxList_->Redraw(*box);
-    // A whole file lays its boxes out on the page's cells anew.
-    boxList_->RepositionAll(wholeFile);
-    boxLayer_->ViewChanged();
-}
-
-void TMainWindow::ClearBoxes() {
-    boxList_->DeleteAllBoxes(page_.get());
-    boxList_->AutoBoxesPending = false;
-    boxExtras_.clear();
-    boxLayer_->SyncAll();
-}
 
 void TMainWindow::Menu_InsertResultBoxClick() {
     TObjBox* box = boxList_->InsertResultBox();

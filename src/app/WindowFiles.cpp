@@ -11,15 +11,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/DialogFrame.h"
 #include "app/MainWindow.h"
-#include "app/Modes.h"
 #include "app/PageView.h"
+#include "app/boxes/BoxLayer.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/pages/PageListControl.h"
 #include "calc/Errors.h"
 #include "documents/WorksheetFile.h"
 #include "values/ValueState.h"
+#include "window/DialogFrame.h"
+#include "window/Modes.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -35,109 +36,60 @@ constexpr std::string_view HistoryMissing =
 constexpr std::string_view SaveErrorTitle = "File Save Error";
 constexpr std::string_view SaveErrorText = "can not write to file";
 
-bool StoredKind(uint8_t kind) {
-    return kind == PageKind::Program || kind == PageKind::DataSheet || kind == PageKind::Php;
-}
-
 } // namespace
 
-// ---- the worksheet as a model ----------------------------------------------------------------
+// ---- what the window shows of the document -----------------------------------------------------
 
-void TMainWindow::FillSettings(TPageSettings& s) const {
-    const TValueState& v = ValueState();
-    s.PageLocked = page_->PageLocked;
-    s.Radians = v.AngleRadians;
-    s.ExpMode = v.Display.EngMode;
+void TMainWindow::FillLook(TPageSettings& s) const {
     s.GridLines = view_->GridLines();
     s.FontSize = view_->FontSize();
-    s.CursorCol = page_->CursorCol;
-    s.CursorRow = page_->CursorRow;
     s.ColWidth = view_->Geometry().ColWidth;
     s.RowHeight = view_->Geometry().RowHeight;
-    s.FreeSpace = ProgramState().ColumnSpace;
-    s.LongTermNames = ProgramState().LongTerm;
-    s.FixMode = FixModeOn(v);
-    s.FixPlaces = v.Display.FixPlaces;
-    s.FloatPlaces = v.Display.FltPlaces;
 }
 
-// The display modes a page carries; a whole file also brings its look (font size, grid lines,
-// column space) and puts its angle mode and long names into the preferences.
-void TMainWindow::ApplySettings(const TPageSettings& s, bool wholeFile) {
-    TDisplaySettings& display = ValueState().Display;
-    const int most = ValueState().HighPrecisionMode ? HighMaxPlaces : NormalMaxPlaces;
-    display.FixPlaces = std::clamp(int(s.FixPlaces), 0, most);
-    display.FltPlaces = std::clamp(int(s.FloatPlaces), 0, most);
-    SetAngleRadians(s.Radians);
-    SetExpMode(s.ExpMode);
-    SetFixMode(s.FixMode);
-    SetLongTerm(s.LongTermNames);
+// The panels show the modes in force; a whole file also brings its look (font size, grid
+// lines, column space) and puts its angle mode and long names into the preferences.
+void TMainWindow::SettingsApplied(const TPageSettings& s, bool wholeFile) {
+    const TValueState& v = ValueState();
+    SetAngleRadians(v.AngleRadians);
+    SetExpMode(v.Display.EngMode);
+    SetFixMode(!v.Display.FltMode);
+    SetLongTerm(ProgramState().LongTerm);
     ShowPageLock(page_->PageLocked);
     if (!wholeFile) return;
     if (s.FontSize > 0) ShowFontSize(s.FontSize);
     SetGridShown(s.GridLines);
-    if (s.FreeSpace >= MinColumnSpace) SetColumnSpace(s.FreeSpace);
+    SetColumnSpace(ProgramState().ColumnSpace);
     Remember(TPrefId::RADMODE, bool(s.Radians));
     Remember(TPrefId::LINKLETTER, bool(s.LongTermNames));
 }
 
-void TMainWindow::PageToWorksheet(TWorksheetModel& model) {
-    page_->ComputeUsedCol();
-    page_->ComputeUsedRow();
-    FillSettings(model.Settings);
-    PageToModel(*page_, model);
-    model.Pages.clear();
-    // List order, the page created last first: the tabs, which stand in the order the pages
-    // were created, from the last one back.
-    const TPageList& pages = pageList_->Pages();
-    for (int i = pages.TabCount() - 1; i >= 0; --i) {
-        const TPage& page = pages.Tab(i);
-        if (!StoredKind(page.Kind)) continue;
-        model.Pages.push_back({TPageKind(page.Kind), page.ShortName(), page.CurrentText()});
-    }
-    model.Boxes = Boxes();
+// The boxes of a file or a snapshot replace the page's boxes and are laid out on it.
+void TMainWindow::BoxesReplaced(bool wholeFile) {
+    if (!boxLayer_) return;
+    boxLayer_->SyncAll();
+    // Drawn in the window's own fonts, which decide their size.
+    for (const auto& box : boxList_->Boxes())
+        if (box->IsRendered()) boxList_->Redraw(*box);
+    // A whole file lays its boxes out on the page's cells anew.
+    boxList_->RepositionAll(wholeFile);
+    boxLayer_->ViewChanged();
 }
 
-void TMainWindow::ApplyWorksheet(const TWorksheetModel& model) {
+void TMainWindow::PagesClosing() {
     pageList_->CloseAllPages();
-    page_->Reset();
-    ModelToPage(model, *page_);
-    ApplySettings(model.Settings, true);
-    LoadBoxes(model.Boxes, true);
-    // The file holds the newest page first; created from the last record back, the pages
-    // keep their order from one save to the next.
-    for (auto it = model.Pages.rbegin(); it != model.Pages.rend(); ++it) {
-        TPage* page =
-            pageList_->AddPage(QString::fromLatin1(it->Name.data(), qsizetype(it->Name.size())),
-                               uint8_t(it->Kind), it->Text);
-        if (page) PageCreated(page);
-    }
+}
+
+void TMainWindow::PageAdded(TPage& page) {
+    pageList_->AdoptPage(&page);
+    PageCreated(&page);
     if (pageList_->Tabs()) pageList_->Tabs()->setCurrentIndex(0);
-}
-
-bool TMainWindow::LoadWorksheet(const std::string& path) {
-    TWorksheetModel model{TWorksheetModel::TNoPlanes{}};
-    FillSettings(model.Settings);
-    if (!LoadWorksheetFile(path, model)) return false;
-    ApplyWorksheet(model);
-    return true;
-}
-
-bool TMainWindow::WriteWorksheet(const std::string& path) {
-    TWorksheetModel model;
-    PageToWorksheet(model);
-    return SaveWorksheetFile(path, model);
 }
 
 // ---- the document ----------------------------------------------------------------------------
 
-void TMainWindow::TakeDocument(const QString& path, const QString& shortName) {
-    page_->FileName = path.toStdString();
+void TMainWindow::TakeDocument(const QString& shortName) {
     documentName_ = shortName;
-    pageTextDocument_ = false;
-    undo_->ResetUndo();
-    undo_->RecordUndoStep();
-    page_->Modified = false;
     SetCaption();
 }
 
@@ -149,9 +101,8 @@ void TMainWindow::SetDataFolder(const QString& file) {
     prefs_->SetText(TPrefId::DATAPATH, QFileInfo(file).absolutePath().toStdString());
 }
 
-void TMainWindow::ShowFileError(const QString& path) {
-    const TError e = Errors().Pending();
-    QString why = Text(Errors().ErrorText(e.Code));
+void TMainWindow::ShowFileError(const QString& path, const std::string& problem) {
+    QString why = Text(problem);
     if (why.isEmpty()) why = QStringLiteral("cannot read the file");
     Errors().ClearErrorAll();
     SetStatus(QStringLiteral("  ERROR : %1 : %2\r").arg(QFileInfo(path).fileName(), why), true);
@@ -160,15 +111,16 @@ void TMainWindow::ShowFileError(const QString& path) {
 
 bool TMainWindow::LoadDocument(const QString& path) {
     Errors().ClearErrorAll();
+    std::string problem;
     ProgramState().DrawSuspended = true;
-    const bool loaded = files_->Load(path.toStdString());
+    const bool loaded = files_->Load(path.toStdString(), problem);
     ProgramState().DrawSuspended = false;
     if (!loaded) {
-        ShowFileError(path);
+        ShowFileError(path, problem);
         view_->viewport()->update();
         return false;
     }
-    TakeDocument(path, QFileInfo(path).fileName());
+    TakeDocument(QFileInfo(path).fileName());
     view_->HideErrorMarker();
     view_->PageChanged();
     SetStatus(Text(StatusReady), false);
@@ -188,18 +140,15 @@ bool TMainWindow::SaveWorksheet(const QString& path) {
         QMessageBox::warning(this, Text(SaveErrorTitle), Text(SaveErrorText));
         return false;
     }
-    page_->FileName = path.toStdString();
-    documentName_ = QFileInfo(path).fileName();
-    pageTextDocument_ = false;
-    page_->Modified = false;
-    SetCaption();
+    session_->WorksheetSaved(path.toStdString());
+    TakeDocument(QFileInfo(path).fileName());
     return true;
 }
 
 bool TMainWindow::SaveDocument() {
     // A page read from the page text form is no worksheet file: writing one over it would
     // destroy the text.
-    if (page_->FileName.empty() || pageTextDocument_) return SaveDocumentAs();
+    if (page_->FileName.empty() || session_->PageTextDocument()) return SaveDocumentAs();
     return SaveWorksheet(QString::fromStdString(page_->FileName));
 }
 
@@ -226,7 +175,7 @@ bool TMainWindow::MayReplacePage() {
 }
 
 void TMainWindow::Menu_FileOpenClick() {
-    if (!MayReplacePage()) return;
+    if (!session_->Admit(TSessionCommand::Open) || !MayReplacePage()) return;
     const QString name = AskOpenFileName ? AskOpenFileName(DataFolder()) : QString();
     if (name.isEmpty()) return;
     OpenWorksheet(name);
@@ -243,7 +192,7 @@ bool TMainWindow::ReopenHistory() {
 }
 
 void TMainWindow::Menu_FileReopenClick() {
-    if (!MayReplacePage()) return;
+    if (!session_->Admit(TSessionCommand::Open) || !MayReplacePage()) return;
     ReopenHistory();
 }
 

@@ -5,7 +5,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/DialogFrame.h"
 #include "app/MainWindow.h"
 #include "app/PageView.h"
 #include "app/boxes/MessageBoxes.h"
@@ -13,6 +12,7 @@
 #include "app/pages/PageListControl.h"
 #include "calc/Errors.h"
 #include "language/SymbolList.h"
+#include "window/DialogFrame.h"
 #include "worksheet/CharMap.h"
 
 namespace quorbel {
@@ -28,32 +28,17 @@ QString Text(std::string_view s) {
 // ---- the page's keys and mouse ---------------------------------------------------------------
 
 void TMainWindow::Calculate(bool fromControl) {
-    if (calculation_) calculation_->Start(!fromControl);
+    session_->Calculate(fromControl);
 }
 
 void TMainWindow::ResetResults() {
     PRButtonResetClick();
 }
 
-/* actual block -> every row of the block under the cursor, from its first to its last column;
-   on a row that starts with ":" the next ":" starts another formula and stays */
 void TMainWindow::ClearActualBlock() {
-    TRect block;
-    if (!router_->BlockRect(page_->CursorCol, page_->CursorRow, block)) return;
-    if (page_->CheckPageLock()) return;
-    for (int row = block.Top; row <= block.Bottom; ++row) {
-        const bool colonRow = page_->Cell(block.Left, row).Ch == ':';
-        for (int col = block.Left; col <= block.Right; ++col) {
-            if (colonRow && col > block.Left && page_->Cell(col, row).Ch == ':') break;
-            page_->Cell(col, row) = TXChar{};
-            page_->Over(col, row) = TXOverlay{};
-        }
-    }
-    page_->ComputeUsedCol();
-    page_->ComputeUsedRow();
+    if (!session_->ClearBlock()) return;
     view_->HideErrorMarker();
     view_->viewport()->update();
-    undo_->RecordUndoStep();
 }
 
 void TMainWindow::NewPage() {
@@ -72,23 +57,11 @@ void TMainWindow::DrawReadingPath() {
 }
 
 void TMainWindow::RegisterBlock(int col, int row) {
-    TRect block;
-    if (!router_->BlockRect(col, row, block)) return;
-    router_->BlockList.push_back(block);
-    TErrorMarker frame;
-    frame.Visible = true;
-    frame.Block = block;
-    frame.Col = col;
-    frame.Row = row;
-    frame.LetterCount = 1;
-    view_->ShowErrorMarker(frame);
+    session_->RegisterBlock(col, row);
 }
 
 void TMainWindow::ForgetBlocks() {
-    router_->BlockList.clear();
-    router_->PrevBlockList.clear();
-    page_->BlockListOn = false;
-    page_->BlockListBusy = false;
+    session_->ForgetBlocks();
 }
 
 void TMainWindow::CutCells(const TRect& block) {
@@ -137,23 +110,13 @@ void TMainWindow::InputHandled() {
 
 // ---- undo and the cell clipboard -------------------------------------------------------------
 
-void TMainWindow::FillSnapshot(TWorksheetModel& model) {
-    FillSettings(model.Settings);
-    model.Boxes = Boxes();
-}
-
-void TMainWindow::SnapshotRestored(const TWorksheetModel& model) {
-    ApplySettings(model.Settings, false);
-    LoadBoxes(model.Boxes, false);
-}
-
 void TMainWindow::Menu_EditUndoClick() {
-    if (undo_->Undo()) view_->PageChanged();
+    if (session_->Undo()) view_->PageChanged();
     InputHandled();
 }
 
 void TMainWindow::Menu_EditRedoClick() {
-    if (undo_->Redo()) view_->PageChanged();
+    if (session_->Redo()) view_->PageChanged();
     InputHandled();
 }
 

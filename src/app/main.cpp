@@ -2,7 +2,7 @@
 #include <cfenv>
 
 #include "app/MainWindow.h"
-#include "app/StartUp.h"
+#include "window/StartUp.h"
 #include "platform/SettingsStore.h"
 
 int main(int argc, char** argv) {

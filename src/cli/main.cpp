@@ -15,16 +15,10 @@
 
 #include <QCoreApplication>
 
-#include "WorksheetInput.h"
-#include "boxes/ObjectBoxes.h"
 #include "display/Format.h"
-#include "documents/WorksheetFile.h"
-#include "engine/CalcSettings.h"
-#include "engine/Driver.h"
-#include "language/PageDirectory.h"
+#include "documents/FileIO.h"
 #include "platform/CalcHost.h"
-#include "recognition/Router.h"
-#include "recognition/Scanner.h"
+#include "session/Session.h"
 #include "values/ValueState.h"
 #include "worksheet/State.h"
 
@@ -174,13 +168,11 @@ extern "C" void OnInterrupt(int) {
     ProgramState().BreakRequested.store(true);
 }
 
-// A worksheet file is kept whole in worksheet: its boxes join the calculation.
-bool ReadInput(const std::string& input, TEditText& page, TPageExtras& extras,
-               std::unique_ptr<TWorksheetModel>& worksheet) {
+// Reads the input into the session: a worksheet file whole, anything else as a page text.
+bool ReadInput(const std::string& input, TWorksheetSession& session) {
     if (input != "-" && IsWorksheetFileName(input)) {
         std::string problem;
-        worksheet = std::make_unique<TWorksheetModel>(TWorksheetModel::TNoPlanes{});
-        if (LoadWorksheetAsText(input, page, extras, problem, worksheet.get())) return true;
+        if (session.OpenWorksheet(input, problem)) return true;
         std::cerr << "quorbel-calc: " << input << ": " << problem << '\n';
         return false;
     }
@@ -196,8 +188,12 @@ bool ReadInput(const std::string& input, TEditText& page, TPageExtras& extras,
         text << in.rdbuf();
     }
     TPageTextError error;
-    if (ReadPageText(text.str(), page, &extras, &error)) return true;
-    std::cerr << input << ':' << error.Line << ':' << error.Column << ": " << error.Message << '\n';
+    if (session.OpenPageText(text.str(), input, error)) return true;
+    if (error.Line == 0)
+        std::cerr << "quorbel-calc: " << input << ": " << error.Message << '\n';
+    else
+        std::cerr << input << ':' << error.Line << ':' << error.Column << ": " << error.Message
+                  << '\n';
     return false;
 }
 
@@ -218,59 +214,42 @@ int main(int argc, char** argv) {
     QCoreApplication app(qtArgc, argv);
 
     TPrintFeedback feedback;
-    auto page = std::make_unique<TEditText>(feedback);
-    TPageExtras extras;
-    std::unique_ptr<TWorksheetModel> worksheet;
-    if (!ReadInput(options.Input, *page, extras, worksheet)) return 2;
-    TCalcSettings settings;
-    if (!settings.Read(extras.Settings, problem)) {
-        std::cerr << "quorbel-calc: " << options.Input << ": cannot use the setting " << problem
-                  << '\n';
-        return 2;
-    }
-    settings.Override(options.Settings);
-    settings.Apply();
-    InstallResultFormatter(ValueState());
-
-    TRouter router(*page);
-    TScanner scanner(*page, router);
-    TBoxList boxes(*page);
-    TBoxExtrasStore boxExtras;
-    // Result boxes bind to their variables; automatic tables join them after the calculation.
-    if (worksheet) RecordsToBoxes(worksheet->Boxes, boxes, boxExtras);
-    TTextPageDirectory pages(extras.Pages);
     TCalcHost host;
     host.Dialogs = ConsoleDialogs();
     // No window waits for its turn here: idle priority would only keep the user waiting.
     host.Priority = QThread::NormalPriority;
-    TCalcDriver driver(*page, router, scanner, boxes, host, &pages);
+    InstallResultFormatter(ValueState());
+    TWorksheetSession session(feedback, host);
+    if (!ReadInput(options.Input, session)) return 2;
+    session.ApplySettings(options.Settings);
+
+    TCalcDriver& driver = session.Driver();
     bool ended = false;
     driver.Finished = [&](const TCalculationOutcome&) {
         ended = true;
         app.quit();
     };
     std::signal(SIGINT, OnInterrupt);
-    driver.PRButtonEnterClick(true);
+    session.Calculate(true);
     if (!ended) app.exec();
 
     const TCalculationOutcome& outcome = driver.Outcome();
     std::string status = outcome.StatusText;
     if (!status.empty() && status.back() == '\r') status.pop_back();
-    ClearRoutingBytes(*page);
     if (!options.Output.empty() && IsWorksheetFileName(options.Output)) {
-        auto out = std::make_unique<TWorksheetModel>(TWorksheetModel::TNoPlanes{});
-        BuildWorksheet(*page, extras, worksheet.get(), boxes, boxExtras, *out);
-        if (!SaveWorksheetFile(options.Output, *out)) {
+        if (!session.WriteWorksheet(options.Output)) {
             std::cerr << "quorbel-calc: cannot write " << options.Output << '\n';
             return 2;
         }
         std::cout << status << '\n';
         return outcome.Error ? 1 : 0;
     }
-    const std::string result = WritePageText(*page, &extras);
+    const std::string result = session.PageText();
     if (options.Output.empty()) {
         std::cout << result;
-    } else if (!WriteTextAtomically(options.Output, result)) {
+    } else if (!ReplaceFileAtomically(
+                   options.Output,
+                   TByteView(reinterpret_cast<const uint8_t*>(result.data()), result.size()))) {
         std::cerr << "quorbel-calc: cannot write " << options.Output << '\n';
         return 2;
     }

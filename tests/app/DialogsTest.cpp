@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
-#include "app/DialogFrame.h"
+#include "window/DialogFrame.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/dialogs/RequestDialogs.h"
 

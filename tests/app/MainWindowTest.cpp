@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
-#include "app/DialogFrame.h"
 #include "app/MainWindow.h"
 #include "app/PageView.h"
 #include "app/PanelButton.h"
@@ -28,6 +27,7 @@
 #include "calc/Errors.h"
 #include "platform/SettingsStore.h"
 #include "values/ValueState.h"
+#include "window/DialogFrame.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -400,35 +400,26 @@ TEST_F(MainWindowTest, StatusLineColoursAndShowError) {
     EXPECT_EQ(background(), QColor(Qt::white));
 }
 
-class TFakeCalculation : public ICalculation {
-public:
-    void Start(bool silent) override {
-        ++Starts;
-        Silent = silent;
-    }
-    void Reset() override { ++Resets; }
-    int Starts = 0, Resets = 0;
-    bool Silent = true;
-};
-
 TEST_F(MainWindowTest, TheDriverPlugsIn) {
     auto w = Open();
     w->show();
-    TFakeCalculation calc;
-    w->SetCalculation(&calc);
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonEnter")->isVisible());
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonReset")->isVisible());
     EXPECT_TRUE(w->Action(OptionsAutoCalc)->isVisible());
     EXPECT_TRUE(w->Action(OptionsAutoCalc)->isChecked());
+    for (char c : std::string("x=1+2="))
+        w->Input().TypeChar(uint8_t(c));
     Click(*w, "PRButtonEnter");
-    EXPECT_EQ(calc.Starts, 1);
-    EXPECT_FALSE(calc.Silent);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProgramState().Busy; }, 10000));
+    EXPECT_EQ(w->StatusText(), "  ready") << "not silent";
+    EXPECT_TRUE(w->Page().Cell(7, 1).Has(XF::Result));
     Click(*w, "PRButtonReset");
-    EXPECT_EQ(calc.Resets, 1);
+    EXPECT_FALSE(w->Page().Cell(7, 1).Has(XF::Result));
     w->Action(OptionsAutoCalc)->trigger();
     EXPECT_FALSE(w->Preferences().Flag(TPrefId::AUTOCALC));
 
     // The evaluation runs: the progress bar takes the status line's place and moves.
+    TCalcDriver& calc = w->Session().Driver();
     ProgramState().Busy = true;
     calc.EvaluationStarted();
     auto* bar = Find<QProgressBar>(*w, "ProgressBar1");
@@ -458,10 +449,6 @@ TEST_F(MainWindowTest, TheDriverPlugsIn) {
     calc.Finished({"  ready", false, {}});
     EXPECT_EQ(w->StatusText(), "  ready");
     EXPECT_FALSE(w->StatusIsError());
-
-    w->SetCalculation(nullptr);
-    EXPECT_FALSE(Find<QWidget>(*w, "PRButtonEnter")->isVisible());
-    EXPECT_FALSE(w->Action(OptionsAutoCalc)->isVisible());
 }
 
 TEST_F(MainWindowTest, ClosingWhileACalculationRuns) {

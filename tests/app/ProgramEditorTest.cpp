@@ -44,7 +44,7 @@ class ProgramEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         grid_ = new QWidget;
-        control_ = std::make_unique<TPageListControl>(grid_);
+        control_ = std::make_unique<TPageListControl>(pages_, grid_);
         control_->SetReservedCheck([](std::string_view name) {
             std::string upper(name);
             std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
@@ -85,6 +85,7 @@ protected:
         return int(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)pos));
     }
 
+    TPageList pages_;
     QWidget* grid_ = nullptr;
     std::unique_ptr<TPageListControl> control_;
     std::vector<TMessage> messages_;

@@ -25,7 +25,6 @@
 
 #include "ModalHelper.h"
 #include "app/MainWindow.h"
-#include "app/Modes.h"
 #include "app/PageView.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/pages/Editors.h"
@@ -34,6 +33,7 @@
 #include "documents/SettingsStore.h"
 #include "platform/QtText.h"
 #include "values/ValueState.h"
+#include "window/Modes.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -46,7 +46,7 @@ using enum TCommandId;
 // Worksheet files that can be read but never written: the history cannot be kept.
 class TReadOnlyFiles final : public IWorksheetFiles {
 public:
-    bool Load(const std::string&) override { return false; }
+    bool Load(const std::string&, std::string&) override { return false; }
     bool Save(const std::string&) override { return false; }
 };
 
@@ -680,6 +680,100 @@ TEST_F(WindowTest, EverythingFitsTheSmallestWindow) {
         w->grab().save(QDir(folder).filePath("window.png"));
         w->SaveWorksheet(QDir(folder).filePath("window.qbc"));
     }
+}
+
+} // namespace
+} // namespace quorbel
+
+// ---- the document and the calculation through the session ---------------------------------
+
+namespace quorbel {
+namespace {
+
+class SessionWindowTest : public WindowTest {
+protected:
+    QString PageTextFile(const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+
+    static bool WaitIdle() {
+        return QTest::qWaitFor([] { return !ProgramState().Busy; }, 20000);
+    }
+
+    // A page whose calculation runs until it is cancelled.
+    std::unique_ptr<TMainWindow> Spinning() {
+        auto w = Open();
+        Show(*w);
+        EXPECT_TRUE(w->OpenPageText(PageTextFile(
+            "spin.txt", "x=m.spin()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                        "function spin()\n  define i = 0\n  while i >= 0 do\n    let i = i + 1\n"
+                        "  end\n  result = i\nend\n")));
+        w->Page().CursorCol = 1;
+        w->Page().CursorRow = 0;
+        QTest::keyClick(Grid(*w), Qt::Key_F8);
+        EXPECT_TRUE(ProgramState().Busy);
+        return w;
+    }
+
+    static void Cancel(TMainWindow& w) {
+        w.findChild<QAbstractButton*>("CancelCalculation")->click();
+        EXPECT_TRUE(WaitIdle());
+    }
+};
+
+TEST_F(SessionWindowTest, ARightClickedFormulaIsCalculatedAlone) {
+    auto w = Open();
+    Show(*w);
+    w->Action(OptionsAutoCalc)->trigger(); // "=" only types
+    ClickCell(*w, 1, 1);
+    QTest::keyClicks(Grid(*w), "x=1+2=");
+    ClickCell(*w, 1, 3);
+    QTest::keyClicks(Grid(*w), "y=3+4=");
+    QTest::mouseClick(w->View()->viewport(), Qt::RightButton, {}, At(*w, 2, 3));
+    w->findChild<QAbstractButton*>("PRButtonEnter")->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Row(*w, 1), " x=1+2=");
+    EXPECT_EQ(Row(*w, 3), " y=3+4=7");
+}
+
+TEST_F(SessionWindowTest, F5WaitsForTheCalculation) {
+    auto w = Spinning();
+    QTest::keyClick(Grid(*w), Qt::Key_F5);
+    EXPECT_EQ(Row(*w, 0), "x=m.spin()=") << "refused while the calculation runs";
+    Cancel(*w);
+    EXPECT_EQ(Row(*w, 0), "x=m.spin()=");
+    QTest::keyClick(Grid(*w), Qt::Key_F5);
+    EXPECT_EQ(Row(*w, 0), "");
+}
+
+TEST_F(SessionWindowTest, APageTextOpensWithItsProgramPages) {
+    auto w = Open();
+    Show(*w);
+    ASSERT_TRUE(w->OpenPageText(PageTextFile(
+        "fact.txt", "x=m.fact(5)=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                    "function fact(n)\n  if n < 2 then\n    result = 1\n  else\n"
+                    "    result = n * fact(n - 1)\n  end\nend\n")));
+    ASSERT_NE(w->PageList()->Pages().Find("m"), nullptr);
+    EXPECT_TRUE(
+        w->PageList()->Editor(w->PageList()->Pages().Find("m"))->text().startsWith("program m"));
+    w->View()->setFocus();
+    QTest::keyClick(Grid(*w), Qt::Key_F8);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w->StatusText(), "  ready");
+    EXPECT_EQ(Row(*w, 0), "x=m.fact(5)=120");
+}
+
+TEST_F(SessionWindowTest, F6WaitsForTheCalculation) {
+    auto w = Spinning();
+    QTest::keyClick(Grid(*w), Qt::Key_F6);
+    EXPECT_EQ(Row(*w, 0), "x=m.spin()=") << "no new page while the calculation runs";
+    EXPECT_NE(w->PageList()->Pages().Find("m"), nullptr);
+    Cancel(*w);
+    EXPECT_EQ(Row(*w, 0), "x=m.spin()=");
 }
 
 } // namespace

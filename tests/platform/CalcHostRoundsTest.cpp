@@ -85,7 +85,7 @@ struct TRounds : ::testing::Test {
     // calculation has ended; tick runs between the events.
     bool Calculate(TSheet& sheet, const std::function<void()>& tick = {}) {
         sheet.Finished = 0;
-        sheet.Driver->PRButtonEnterClick(true);
+        sheet.Driver->Calculate(true);
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (sheet.Finished == 0 && std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

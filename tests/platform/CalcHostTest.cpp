@@ -78,7 +78,7 @@ TEST(CalcHost, BreakEndsAnEndlessLoopWithUserBreakPromptly) {
     TThreadRun run(Program("  while 1 do\n    let v = v + 1\n  end\n"));
     // At idle priority a busy machine could keep the thread from noticing for any time at all.
     run.Host->Priority = QThread::NormalPriority;
-    run.Driver->PRButtonEnterClick(true);
+    run.Driver->Calculate(true);
     EXPECT_TRUE(run.StateScope.State().Busy);
     EXPECT_TRUE(run.Host->Running());
     EXPECT_FALSE(run.WaitForEnd(300ms)) << "the loop runs until it is cancelled";
@@ -111,7 +111,7 @@ TEST(CalcHost, DialogsRunOnTheUserInterfaceThreadWhileTheCalculationWaits) {
         EXPECT_EQ(QThread::currentThread(), ui);
         shown = text;
     };
-    run.Driver->PRButtonEnterClick(true);
+    run.Driver->Calculate(true);
     ASSERT_TRUE(run.WaitForEnd(10s));
     EXPECT_EQ(shown, "63");
     EXPECT_EQ(run.Driver->Outcome().StatusText, "  ready");
@@ -124,7 +124,7 @@ TEST(CalcHost, RunawayRecursionEndsWithAnErrorOnTheLargeStack) {
     // A smaller budget than the 60 MiB the thread offers, so that the sanitizers' slow deep
     // frames do not take minutes to fill it.
     run.Host->Budget = size_t(16) << 20;
-    run.Driver->PRButtonEnterClick(true);
+    run.Driver->Calculate(true);
     ASSERT_TRUE(run.WaitForEnd(60s));
     EXPECT_EQ(run.Driver->Outcome().StatusText,
               "Error in m(3): Runtime error < Stack overflow >\r");
@@ -132,7 +132,7 @@ TEST(CalcHost, RunawayRecursionEndsWithAnErrorOnTheLargeStack) {
 
 TEST(CalcHost, TheCalculationRunsAtIdlePriority) {
     TThreadRun run(Program("  while 1 do\n    let v = v + 1\n  end\n"));
-    run.Driver->PRButtonEnterClick(true);
+    run.Driver->Calculate(true);
     ASSERT_TRUE(run.Host->Running());
     EXPECT_EQ(run.Host->RunningPriority(), QThread::IdlePriority);
     run.StateScope.State().BreakRequested = true;
@@ -142,9 +142,8 @@ TEST(CalcHost, TheCalculationRunsAtIdlePriority) {
 TEST(CalcHost, ATriggerWhileTheThreadRunsIsIgnored) {
     TThreadRun run(Program("  while v < 20000 do\n    let v = v + 1\n  end\n  result = v\n"));
     run.Host->Priority = QThread::NormalPriority;
-    run.Driver->PRButtonEnterClick(true);
-    run.Driver->PRButtonEnterClick(true);
-    run.Driver->PRButtonResetClick();
+    run.Driver->Calculate(true);
+    run.Driver->Calculate(true);
     ASSERT_TRUE(run.WaitForEnd(60s));
     QCoreApplication::processEvents();
     EXPECT_EQ(run.Finished, 1);
@@ -153,7 +152,7 @@ TEST(CalcHost, ATriggerWhileTheThreadRunsIsIgnored) {
 
 TEST(CalcHost, ADriverGoingAwayStopsItsThreadFirst) {
     TThreadRun run(Program("  while 1 do\n    let v = v + 1\n  end\n"));
-    run.Driver->PRButtonEnterClick(true);
+    run.Driver->Calculate(true);
     QThread::msleep(50);
     run.Driver.reset();
     EXPECT_FALSE(run.Host->Running());

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/DialogFrame.h"
+#include "window/DialogFrame.h"
 
 namespace quorbel {
 

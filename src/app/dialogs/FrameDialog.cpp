@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/DialogFrame.h"
-#include "app/StartUp.h"
+#include "window/DialogFrame.h"
+#include "window/StartUp.h"
 
 namespace quorbel {
 

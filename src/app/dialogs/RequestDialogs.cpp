@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/DialogFrame.h"
-#include "app/StartUp.h"
+#include "window/DialogFrame.h"
+#include "window/StartUp.h"
 
 namespace quorbel {
 

@@ -21,6 +21,16 @@ void TUndoRing::ResetUndo() {
     redoEmpty_ = true;
 }
 
+void TUndoRing::StartHistory() {
+    ResetUndo();
+    const bool suppressed = suppressed_;
+    suppressed_ = false;
+    RecordUndoStep();
+    suppressed_ = suppressed;
+    oldest_ = Wrap(top_ - 1);
+    undoEmpty_ = true;
+}
+
 const TBytes* TUndoRing::Stream(int slot) const {
     const auto& s = streams_[size_t(Wrap(slot))];
     return s ? &*s : nullptr;

@@ -36,6 +36,8 @@ public:
 
     // Forgets every step: a new page has nothing to undo.
     void ResetUndo();
+    // An opened document: its page is the oldest state, nothing before it can be undone.
+    void StartHistory();
     void RecordUndoStep() override;
     // Beep and false past either end, or when the stream there cannot be read; the page is
     // then left as it was.

@@ -87,7 +87,7 @@ void TCalcDriver::Beep() {
 
 // ---- the calculation ------------------------------------------------------------------------
 
-void TCalcDriver::PRButtonEnterClick(bool sender) {
+void TCalcDriver::Calculate(bool sender) {
     TProgramState& state = ProgramState();
     if (state.Busy.exchange(true)) return;
     retrying_ = false;
@@ -146,7 +146,7 @@ void TCalcDriver::StartThread() {
     if (EvaluationStarted) EvaluationStarted();
     ProgramState().BreakRequested = false;
     ICalcServices* services = this;
-    calculator_ = std::make_unique<TQBCalulator>(*language_, services);
+    calculator_ = std::make_unique<TQBCalculator>(*language_, services);
     calculator_->Calc().SetStackBudget(host_.StackBudget());
     calculator_->Calc().SetPollBudget(PollBudget);
     const bool blockListOn = page_.BlockListOn;
@@ -298,25 +298,11 @@ void TCalcDriver::EraseResults() {
     page_.Feedback().CellsChanged(0, 0, page_.MaxCol, page_.MaxRow);
 }
 
-void TCalcDriver::PRButtonResetClick() {
-    if (Busy()) {
-        Beep();
-        return;
-    }
+void TCalcDriver::ResetResults() {
     EraseResults();
 }
 
-bool TCalcDriver::MayClearPage() {
-    if (!Busy()) return true;
-    Beep();
-    return false;
-}
-
 bool TCalcDriver::ClearActualBlock() {
-    if (Busy()) {
-        Beep();
-        return false;
-    }
     if (page_.CheckPageLock()) return false;
     TRect r;
     if (!router_.BlockRect(page_.CursorCol, page_.CursorRow, r)) return false;

@@ -2,16 +2,15 @@
 // The calculation driver: one trigger turns the page into results. On the user-interface
 // thread every formula block is routed, the page is scanned, old results are erased and the
 // program pages and the worksheet are compiled; the host then runs the evaluation (a
-// TQBCalulator) on its thread; when that has ended, again on the user-interface thread, the
+// TQBCalculator) on its thread; when that has ended, again on the user-interface thread, the
 // results are written behind their "=" and the outcome ("  ready" or the error report) goes to
 // the window.
 //
-// Busy guards the whole of it: a second trigger while a calculation runs is ignored, and the
-// commands that would free the symbol list under the running evaluation (Reset, a new page,
-// erasing a block) are refused with a beep. A quick failure is tried once more with the Long
-// Term setting flipped; the retry's routing, scanning and compiling run on the user-interface
-// thread as the first attempt's do, and one trigger always ends in one end step and one
-// outcome.
+// Busy guards the whole of it: a second trigger while a calculation runs is ignored. Which
+// other commands wait for a running calculation is the worksheet session's rule. A quick
+// failure is tried once more with the Long Term setting flipped; the retry's routing, scanning and
+// compiling run on the user-interface thread as the first attempt's do, and one trigger always ends
+// in one end step and one outcome.
 
 #include <chrono>
 #include <functional>
@@ -19,12 +18,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Calculation.h"
 #include "boxes/ObjectBoxes.h"
 #include "engine/CalcHost.h"
 #include "language/Calculator.h"
 #include "recognition/Router.h"
 #include "recognition/Scanner.h"
+#include "window/Calculation.h"
 #include "worksheet/Undo.h"
 
 namespace quorbel {
@@ -52,21 +51,20 @@ public:
     TCalcDriver(const TCalcDriver&) = delete;
     TCalcDriver& operator=(const TCalcDriver&) = delete;
 
-    // ICalculation: the Enter panel (silent = false) and the "=" key or a slider (silent).
-    void Start(bool silent) override { PRButtonEnterClick(!silent); }
-    void Reset() override { PRButtonResetClick(); }
+    // ICalculation: a calculation the user asked for (silent = false) or one the program
+    // started (the "=" key, a slider).
+    void Start(bool silent) override { Calculate(!silent); }
+    void Reset() override { ResetResults(); }
 
     // One full calculation; sender is false when the program started it (Silent: no status
-    // text, no error report, no Long Term retry).
-    void PRButtonEnterClick(bool sender);
-    // F7 and the Reset panel: erases every result and releases the global symbol list.
-    // Refused with a beep while a calculation runs.
-    void PRButtonResetClick();
-    // F5: erases the formula block under the cursor. Refused with a beep while a calculation
-    // runs, and with the page-lock message while the page is locked.
+    // text, no error report, no Long Term retry). Ignored while a calculation runs.
+    void Calculate(bool sender);
+    // Erases every result and releases the global symbol list. Not while a calculation runs:
+    // the session refuses it then.
+    void ResetResults();
+    // Erases the formula block under the cursor; refused with the page-lock message while the
+    // page is locked. Not while a calculation runs.
     bool ClearActualBlock();
-    // F6 asks first: a new page is refused with a beep while a calculation runs.
-    bool MayClearPage();
     // Partial recalculation: the right mouse button registers the block under it, any other
     // button and every key release forget the registered blocks.
     void RegisterBlock(int col, int row);
@@ -121,7 +119,7 @@ private:
     IPageDirectory* pages_;
     TLanguageState* language_;
 
-    std::unique_ptr<TQBCalulator> calculator_;
+    std::unique_ptr<TQBCalculator> calculator_;
     bool retrying_ = false;
     bool threadRunning_ = false;
     bool undoWasSuppressed_ = false;

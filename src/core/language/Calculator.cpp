@@ -4,10 +4,10 @@
 
 namespace quorbel {
 
-TQBCalulator::TQBCalulator(TLanguageState& state, ICalcServices* services)
+TQBCalculator::TQBCalculator(TLanguageState& state, ICalcServices* services)
     : state_(state), calc_(state, services) {}
 
-bool TQBCalulator::Execute(bool blockListOn) {
+bool TQBCalculator::Execute(bool blockListOn) {
     calc_.MarkStackBase();
     try {
         for (TToken* t = state_.Global.First(); t; t = t->Next) {

@@ -1,5 +1,5 @@
 #pragma once
-// TQBCalulator, the body of the calculation thread: it gives every formula of the worksheet its
+// TQBCalculator, the body of the calculation thread: it gives every formula of the worksheet its
 // value, in the order of the global list. A formula that another one needs has already been
 // computed by then (on first use) and is skipped.
 
@@ -7,9 +7,9 @@
 
 namespace quorbel {
 
-class TQBCalulator {
+class TQBCalculator {
 public:
-    TQBCalulator(TLanguageState& state, ICalcServices* services);
+    TQBCalculator(TLanguageState& state, ICalcServices* services);
 
     // The thread body. With blockListOn only the formulas of blocks registered for partial
     // recalculation are walked. Stops at the first formula that fails: false, with an error

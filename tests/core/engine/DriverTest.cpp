@@ -1,10 +1,7 @@
-// The driver from the trigger to the page with its results, on a synchronous host: the page
-// fixtures of tests/data/calc/pages, and what the driver itself decides (Busy, Silent, the
-// Long Term retry, Reset, partial recalculation, the commands refused while it runs).
+// The driver from the trigger to the page with its results, on a synchronous host: what the
+// driver itself decides (Busy, Silent, the Long Term retry, Reset, partial recalculation). The
+// page fixtures of tests/data/calc/pages run through the worksheet session (session_tests).
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -14,35 +11,6 @@
 
 namespace quorbel::test {
 namespace {
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-const std::filesystem::path PagesFolder = std::filesystem::path(QUORBEL_TEST_DATA) / "calc/pages";
-
-// Every NAME.txt with a NAME.expected: the page calculated as the Enter panel does, written
-// back with its status line, is the expected text (quorbel-calc prints the same).
-TEST(PageFixtures, CalculateToTheExpectedPage) {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(PagesFolder)) {
-        if (entry.path().extension() != ".txt") continue;
-        std::filesystem::path expected = entry.path();
-        expected.replace_extension(".expected");
-        if (!std::filesystem::exists(expected)) continue;
-        ++count;
-        TEngineRun run;
-        ASSERT_TRUE(run.Load(ReadFile(entry.path()), true)) << entry.path();
-        run.Calculate();
-        EXPECT_EQ(run.Output(), ReadFile(expected)) << entry.path();
-        EXPECT_FALSE(run.State().Busy);
-        EXPECT_EQ(run.Finished, 1);
-    }
-    EXPECT_GT(count, 0);
-}
 
 TEST(Driver, ResultsAreWrittenBehindTheirEqualSignAndReplacedNextTime) {
     TEngineRun run;
@@ -80,7 +48,7 @@ TEST(Driver, AFieldResultGoesIntoAnAutomaticTableBox) {
     ASSERT_NE(box.BoundValue, nullptr);
     EXPECT_EQ(TEngineRun::Show(*box.BoundValue), "[1, 2, 3]");
     // The symbols the box showed are gone after the calculation; the box keeps its copy.
-    run.Driver.PRButtonResetClick();
+    run.Driver.ResetResults();
     EXPECT_EQ(run.Boxes.Count(), 0) << "Reset deletes automatic boxes";
 }
 
@@ -139,7 +107,7 @@ TEST(Driver, ResetClearsResultCellsWithRootSignsAndReleasesTheSymbols) {
     run.Page->Over(8, 2).CoverMask = 2;
     run.Language().Global.AppendNamed("kept")->Flags |= TF::Kept;
 
-    run.Driver.PRButtonResetClick();
+    run.Driver.ResetResults();
     EXPECT_EQ(run.PageText(), "x=2+2=\n");
     for (int row = 0; row <= 2; ++row)
         EXPECT_TRUE(run.Page->Over(8, row).IsZero()) << row;
@@ -224,23 +192,7 @@ TEST(LongTermRetry, ACancelledCalculationStaysCancelled) {
     EXPECT_TRUE(run.State().LongTerm);
 }
 
-// A host that keeps the evaluation until the test lets it run, as a thread would.
-class TDeferredHost final : public TSyncCalcHost {
-public:
-    void Run(std::function<void()> body, std::function<void()> done) override {
-        Body = std::move(body);
-        Done = std::move(done);
-    }
-    void Finish() {
-        auto body = std::move(Body);
-        auto done = std::move(Done);
-        body();
-        done();
-    }
-    std::function<void()> Body, Done;
-};
-
-TEST(Busy, ASecondTriggerAndTheCommandsThatFreeSymbolsAreRefused) {
+TEST(Busy, ASecondTriggerIsIgnored) {
     TEngineRun run;
     TDeferredHost host;
     TCalcDriver driver(*run.Page, run.Router, run.Scanner, run.Boxes, host, &run.Pages,
@@ -248,23 +200,18 @@ TEST(Busy, ASecondTriggerAndTheCommandsThatFreeSymbolsAreRefused) {
     int finished = 0;
     driver.Finished = [&](const TCalculationOutcome&) { ++finished; };
     ASSERT_TRUE(run.Load("x=1+2=\n"));
-    driver.PRButtonEnterClick(true);
+    driver.Calculate(true);
     ASSERT_TRUE(driver.Busy());
     ASSERT_TRUE(host.Body);
 
-    driver.PRButtonEnterClick(true);
-    driver.PRButtonResetClick();
-    EXPECT_FALSE(driver.ClearActualBlock());
-    EXPECT_FALSE(driver.MayClearPage());
-    EXPECT_EQ(run.Feedback.Beeps, 3) << "the trigger is ignored without a sound";
-    EXPECT_NE(run.Language().Global.First(), nullptr) << "the symbols stay for the thread";
+    driver.Calculate(true);
+    EXPECT_EQ(run.Feedback.Beeps, 0) << "the trigger is ignored without a sound";
 
     host.Finish();
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(driver.Busy());
     EXPECT_EQ(driver.Outcome().StatusText, "  ready");
     EXPECT_EQ(run.PageText(), "x=1+2=3\n@@ result\n      #\n");
-    EXPECT_TRUE(driver.MayClearPage());
 }
 
 TEST(Busy, AnExceptionOnTheUserInterfaceSideNeverLeavesBusySet) {

@@ -33,6 +33,22 @@ public:
     std::string Messages;
 };
 
+// A host that keeps the evaluation until the test lets it run, as a thread would.
+class TDeferredHost final : public TSyncCalcHost {
+public:
+    void Run(std::function<void()> body, std::function<void()> done) override {
+        Body = std::move(body);
+        Done = std::move(done);
+    }
+    void Finish() {
+        auto body = std::move(Body);
+        auto done = std::move(Done);
+        body();
+        done();
+    }
+    std::function<void()> Body, Done;
+};
+
 struct TEngineRun {
     TErrorsScope ErrorsScope;
     TProgramStateScope StateScope;
@@ -82,7 +98,7 @@ struct TEngineRun {
 
     // One calculation as the Enter panel starts it.
     const TCalculationOutcome& Calculate(bool sender = true) {
-        Driver.PRButtonEnterClick(sender);
+        Driver.Calculate(sender);
         return Driver.Outcome();
     }
 
@@ -108,7 +124,7 @@ struct TEngineRun {
         if (!Router.RouteAll() || !Scanner.ScanPage()) return false;
         if (!TCompiler(Language(), &Pages).ParsePages(Scanner.Items().data(), Scanner.Count()))
             return false;
-        TQBCalulator calculator(Language(), services);
+        TQBCalculator calculator(Language(), services);
         calculator.Calc().UseFastForm(fastForm);
         return calculator.Execute(false);
     }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Input.h"
-#include "app/Keyboard.h"
+#include "window/Input.h"
+#include "window/Keyboard.h"
 #include "calc/Errors.h"
 #include "recognition/Router.h"
 #include "worksheet/Edit.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/Keyboard.h"
+#include "window/Keyboard.h"
 
 namespace quorbel {
 namespace {

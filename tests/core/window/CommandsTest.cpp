@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Commands.h"
+#include "window/Commands.h"
 
 namespace quorbel {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/Modes.h"
+#include "window/Modes.h"
 
 namespace quorbel {
 namespace {
 
 TEST(PlacesBox, NormalAndHighPrecisionLists) {
-    TPlacesBoxSpec normal = PlacesBoxSpec(false);
+    TPlacesChoices normal = PlacesChoices(false);
     ASSERT_EQ(normal.Items.size(), 15u);
     EXPECT_EQ(normal.Items.front(), "  1");
     EXPECT_EQ(normal.Items.back(), " 15");
@@ -14,7 +14,7 @@ TEST(PlacesBox, NormalAndHighPrecisionLists) {
     EXPECT_EQ(normal.DropDownCount, 10);
     EXPECT_EQ(normal.Maximum, 15);
 
-    TPlacesBoxSpec high = PlacesBoxSpec(true);
+    TPlacesChoices high = PlacesChoices(true);
     ASSERT_EQ(high.Items.size(), 33u);
     EXPECT_EQ(high.Items[15], " 16");
     EXPECT_EQ(high.Items[16], " 18");

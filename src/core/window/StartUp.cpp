@@ -1,9 +1,9 @@
-#include "app/StartUp.h"
+#include "window/StartUp.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/DialogFrame.h"
+#include "window/DialogFrame.h"
 
 namespace quorbel {
 

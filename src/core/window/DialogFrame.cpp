@@ -1,8 +1,8 @@
-#include "app/DialogFrame.h"
+#include "window/DialogFrame.h"
 
 #include <algorithm>
 
-#include "app/Modes.h"
+#include "window/Modes.h"
 
 namespace quorbel {
 

@@ -1,4 +1,4 @@
-#include "app/Input.h"
+#include "window/Input.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/Keyboard.h"
+#include "window/Keyboard.h"
 
 #include <span>
 #include <utility>

@@ -18,13 +18,13 @@ constexpr int HighMaxPlaces = 255;
 
 // The places box: what it lists, how many characters may be typed into it, how many entries
 // its list shows and the largest value it takes.
-struct TPlacesBoxSpec {
+struct TPlacesChoices {
     std::vector<std::string> Items;
     int MaxLength = 2;
     int DropDownCount = 10;
     int Maximum = NormalMaxPlaces;
 };
-TPlacesBoxSpec PlacesBoxSpec(bool highPrecision);
+TPlacesChoices PlacesChoices(bool highPrecision);
 // The box's text for a number of places: two blanks, then the number.
 std::string PlacesText(int places);
 

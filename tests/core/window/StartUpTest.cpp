@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DialogFrame.h"
-#include "app/StartUp.h"
+#include "window/DialogFrame.h"
+#include "window/StartUp.h"
 
 namespace quorbel {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Calculation.h"
-#include "app/DialogFrame.h"
+#include "window/Calculation.h"
+#include "window/DialogFrame.h"
 
 namespace quorbel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Modes.h"
+#include "window/Modes.h"
 
 #include <algorithm>
 #include <array>
@@ -28,16 +28,16 @@ std::string Padded3(int n) {
 
 } // namespace
 
-TPlacesBoxSpec PlacesBoxSpec(bool highPrecision) {
-    TPlacesBoxSpec spec;
+TPlacesChoices PlacesChoices(bool highPrecision) {
+    TPlacesChoices choices;
     for (int i = 1; i <= NormalMaxPlaces; ++i)
-        spec.Items.push_back(Padded3(i));
-    if (!highPrecision) return spec;
+        choices.Items.push_back(Padded3(i));
+    if (!highPrecision) return choices;
     for (int n : HighPrecisionPlaces)
-        spec.Items.push_back(Padded3(n));
-    spec.MaxLength = 3;
-    spec.Maximum = HighMaxPlaces;
-    return spec;
+        choices.Items.push_back(Padded3(n));
+    choices.MaxLength = 3;
+    choices.Maximum = HighMaxPlaces;
+    return choices;
 }
 
 std::string PlacesText(int places) {

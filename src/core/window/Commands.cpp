@@ -1,4 +1,4 @@
-#include "app/Commands.h"
+#include "window/Commands.h"
 
 #include <array>
 #include <cassert>

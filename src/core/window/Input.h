@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Keyboard.h"
+#include "window/Keyboard.h"
 #include "worksheet/Edit.h"
 
 namespace quorbel {
