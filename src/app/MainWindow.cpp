@@ -21,6 +21,7 @@
 
 #include "app/PageView.h"
 #include "app/PanelButton.h"
+#include "app/WindowFeatures.h"
 #include "app/boxes/BoxLayer.h"
 #include "app/boxes/MessageBoxes.h"
 #include "app/dialogs/RequestDialogs.h"
@@ -114,6 +115,7 @@ void TMainWindow::StartUp(const TStartOptions& options) {
     BuildMenus();
     BuildPageList();
     BuildCalculation();
+    WireFeatures(*this);
     view_->SetInput(input_.get(), &keyboard_);
     connect(view_, &TPageView::InputHandled, this, &TMainWindow::InputHandled);
 

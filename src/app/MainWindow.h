@@ -111,6 +111,14 @@ public:
     // dialogs. Its commands (Enter, Reset, Auto Calc) appear with it.
     void BuildCalculation();
 
+    // ---- features wired in beside the window (WindowFeatures.cpp) ----
+    // What a command of the table does; its menu item and button show once its feature is on.
+    void Handle(TCommandId id, std::function<void()> handler);
+    void EnableFeature(TFeature feature);
+    TCalcHost& CalcHost() { return *host_; }
+    TPageInput* PageInput() { return input_.get(); }
+    ISettingsStore* SettingsStore() const { return store_; }
+
     // "Auto Calc": the "=" key starts a silent calculation.
     bool AutoCalc() const { return autoCalc_; }
 
@@ -299,6 +307,7 @@ private:
     TQuorbelMsg* messages_ = nullptr;
     TRequest* request_ = nullptr;
     std::map<TCommandId, QAction*> actions_;
+    std::map<TCommandId, std::function<void()>> handlers_;
 
     QWidget* panelTop_ = nullptr;
     QWidget* panelRight_ = nullptr;

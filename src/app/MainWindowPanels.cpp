@@ -17,9 +17,7 @@
 
 #include <optional>
 
-#include "window/DialogFrame.h"
 #include "app/MainWindow.h"
-#include "window/Modes.h"
 #include "app/PageView.h"
 #include "app/PanelButton.h"
 #include "app/boxes/BoxLayer.h"
@@ -27,6 +25,8 @@
 #include "app/dialogs/FrameDialog.h"
 #include "app/pages/PageListControl.h"
 #include "values/ValueState.h"
+#include "window/DialogFrame.h"
+#include "window/Modes.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -664,8 +664,20 @@ void TMainWindow::RunCommand(TCommandId id) {
     case InsertResultBox:
         return Menu_InsertResultBoxClick();
     default:
-        return; // the others are hidden until what they need exists
+        // The features wired in beside the window; the others are hidden until what they
+        // need exists.
+        if (auto h = handlers_.find(id); h != handlers_.end()) h->second();
+        return;
     }
+}
+
+void TMainWindow::Handle(TCommandId id, std::function<void()> handler) {
+    handlers_[id] = std::move(handler);
+}
+
+void TMainWindow::EnableFeature(TFeature feature) {
+    features_ |= FeatureBit(feature);
+    UpdateCommands();
 }
 
 void TMainWindow::Menu_ExtrasUnlockCellClick() {

@@ -342,7 +342,16 @@ void TCalcDriver::ForgetBlocks() {
     page_.BlockListBusy = false;
 }
 
-// ---- the dialogs of the calculation thread ---------------------------------------------------
+// ---- what the calculation thread asks of the user-interface side -----------------------------
+
+// A table page read by a formula: the names as compiled, so nothing of the page list is touched
+// on this thread.
+bool TCalcDriver::ReadPage(int pageIndex, TNumber& value) {
+    for (const auto& m : language_->Modules)
+        if (Tables && m->PageIndex == pageIndex && m->Kind == TPageKind::Table)
+            return ReadTableField(*Tables, m->Name, value);
+    return ICalcServices::ReadPage(pageIndex, value);
+}
 
 void TCalcDriver::Display(const TNumber& value, const std::string& format, bool hasFormat) {
     if (hasFormat) {

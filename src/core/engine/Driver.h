@@ -19,6 +19,7 @@
 #include <string>
 
 #include "boxes/ObjectBoxes.h"
+#include "database/FormDBAdmin.h"
 #include "engine/CalcHost.h"
 #include "language/Calculator.h"
 #include "recognition/Router.h"
@@ -77,6 +78,8 @@ public:
     // Suspended while a calculation runs; ClearActualBlock records its step there.
     IUndoRecorder* Undo = nullptr;
     ICalcSliders* Sliders = nullptr;
+    // Where formulas read table pages; none: a table page cannot be read.
+    ITableSource* Tables = nullptr;
     // A block was registered: the window frames it in red.
     std::function<void(const TRect&)> BlockRegistered;
     // The typing modes were switched back to normal before compiling: the panels follow.
@@ -110,6 +113,7 @@ private:
     void Display(const TNumber& value, const std::string& format, bool hasFormat) override;
     bool Input(const std::string& prompt, const std::string& preset, std::string& answer) override;
     int Menu(const std::string& title, const std::vector<std::string>& captions) override;
+    bool ReadPage(int pageIndex, TNumber& value) override;
 
     TEditText& page_;
     TRouter& router_;

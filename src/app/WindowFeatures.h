@@ -1,0 +1,12 @@
+#pragma once
+// The features that hang off the main window without being part of it: each one registers the
+// handlers of its commands and switches its feature on, in a file of its own.
+
+namespace quorbel {
+
+class TMainWindow;
+
+// Called once the window, its session and its calculation are built.
+void WireFeatures(TMainWindow& window);
+
+} // namespace quorbel
