@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,10 @@ constexpr const char* Usage =
     "  --exp on|off            exponents in multiples of three\n"
     "  --long-term on|off      names of several letters\n"
     "  --column-space N        blanks (2 or more) that separate formulas on a row\n"
+    "  --dump FORM             print how the page is read instead of calculating it: tokens\n"
+    "                          (the token stream), blocks (formula blocks and reading order),\n"
+    "                          symbols (the symbol lists with their code) or code (the\n"
+    "                          compiled formulas)\n"
     "  --help                  this text\n"
     "The options override the settings of the file. Exit status: 0 ready, 1 the calculation\n"
     "reports an error, 2 the input cannot be read.\n";
@@ -47,9 +52,25 @@ constexpr const char* Usage =
 struct TOptions {
     std::string Input;
     std::string Output;
+    std::optional<TSessionDump> Dump;
     TCalcSettings Settings;
     bool Help = false;
 };
+
+bool ReadDumpForm(const std::string& name, std::optional<TSessionDump>& form) {
+    static const std::pair<const char*, TSessionDump> forms[] = {
+        {"tokens", TSessionDump::Tokens},
+        {"blocks", TSessionDump::Blocks},
+        {"symbols", TSessionDump::Symbols},
+        {"code", TSessionDump::Code},
+    };
+    for (const auto& [text, f] : forms)
+        if (name == text) {
+            form = f;
+            return true;
+        }
+    return false;
+}
 
 // False with the reason in problem.
 bool ParseArguments(int argc, char** argv, TOptions& o, std::string& problem) {
@@ -89,6 +110,13 @@ bool ParseArguments(int argc, char** argv, TOptions& o, std::string& problem) {
         bool ok = true;
         if (arg == "--help" || arg == "-h") {
             o.Help = true;
+        } else if (arg == "--dump") {
+            std::string form;
+            ok = value(form);
+            if (ok && !ReadDumpForm(form, o.Dump)) {
+                problem = "--dump takes tokens, blocks, symbols or code";
+                return false;
+            }
         } else if (arg == "--out") {
             ok = value(o.Output);
         } else if (arg == "--high-precision") {
@@ -222,6 +250,12 @@ int main(int argc, char** argv) {
     TWorksheetSession session(feedback, host);
     if (!ReadInput(options.Input, session)) return 2;
     session.ApplySettings(options.Settings);
+    if (options.Dump) {
+        std::string dump;
+        const bool read = session.Dump(*options.Dump, dump);
+        (read ? std::cout : std::cerr) << dump;
+        return read ? 0 : 1;
+    }
 
     TCalcDriver& driver = session.Driver();
     bool ended = false;

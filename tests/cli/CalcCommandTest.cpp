@@ -109,6 +109,14 @@ TEST_F(CalcCommand, PageFixtures) {
     EXPECT_GT(count, 0);
 }
 
+// A data sheet page in the page text form, read as a field by a formula.
+TEST_F(CalcCommand, ADataSheetIsReadAsAField) {
+    const std::filesystem::path folder = std::filesystem::path(QUORBEL_TEST_DATA) / "pages";
+    TRun run = RunCalc((folder / "sheet_sum.txt").string());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, ReadAll(folder / "sheet_sum.expected"));
+}
+
 struct TOptionCase {
     const char* Page;
     const char* Options;
@@ -311,6 +319,28 @@ TEST_F(CalcCommand, InterruptEndsAnEndlessLoopWithUserBreak) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_LT(waited, std::chrono::seconds(2));
     EXPECT_EQ(ReadAll(out).substr(0, 10), "x=m.f(1)=\n") << "no results are written";
+}
+
+// --dump prints how the page is read, through the same session as a calculation, and
+// calculates nothing.
+TEST_F(CalcCommand, DumpShowsHowThePageIsRead) {
+    const std::string in = Write("dump.txt", "y=x+1=\nx=2\n");
+    const struct {
+        const char* Form;
+        std::string Out;
+    } cases[] = {
+        {"tokens", "<sep> y = x + 1 =\n<sep> x = 2\n"},
+        {"code", "y: x 1 +\nx: 2\n"},
+    };
+    for (const auto& c : cases) {
+        TRun run = RunCalc(in + " --dump " + c.Form);
+        EXPECT_EQ(run.Status, 0) << c.Form;
+        EXPECT_EQ(run.Out, c.Out) << c.Form;
+    }
+    EXPECT_NE(RunCalc(in + " --dump blocks").Out.find("--- reading order"), std::string::npos);
+    EXPECT_NE(RunCalc(in + " --dump symbols").Out.find("global\n"), std::string::npos);
+    EXPECT_EQ(RunCalc(in + " --dump nonsense").Status, 2);
+    EXPECT_EQ(RunCalc(Write("bad.txt", "x=(1+=\n") + " --dump code").Status, 1);
 }
 
 } // namespace

@@ -31,6 +31,7 @@ constexpr std::array Rules{
     TSessionRule{Redo, "redo", TWhileBusy::Refused},
     TSessionRule{RegisterBlock, "register block", TWhileBusy::Runs},
     TSessionRule{ForgetBlocks, "forget blocks", TWhileBusy::Runs},
+    TSessionRule{Dump, "dump", TWhileBusy::Refused},
 };
 
 // A page's text where no editor holds it: what the compiler reads and where an error in it is
@@ -411,6 +412,40 @@ bool TWorksheetSession::Undo() {
 
 bool TWorksheetSession::Redo() {
     return Admit(TSessionCommand::Redo) && undo_.Redo();
+}
+
+bool TWorksheetSession::Dump(TSessionDump what, std::string& out) {
+    out.clear();
+    if (!Admit(TSessionCommand::Dump)) return false;
+    Errors().ClearErrorAll();
+    Errors().SetErrorGrid(&page_);
+    // Compiled anew, as a calculation compiles: the lists of the last one go.
+    language_.Global.ReleaseAll();
+    const bool read = router_.RouteAll() && scanner_.ScanPage() && !ErrorPending();
+    const bool compiled =
+        read && what != TSessionDump::Blocks &&
+        TCompiler(language_, &pages_).ParsePages(scanner_.Items().data(), scanner_.Count());
+    if (!read || (what != TSessionDump::Blocks && !compiled) || ErrorPending()) {
+        out = Errors().ErrorReport() + "\n";
+        Errors().ClearErrorAll();
+        return false;
+    }
+    switch (what) {
+    case TSessionDump::Tokens:
+        out = DumpTokenStream(scanner_);
+        break;
+    case TSessionDump::Blocks:
+        out = DumpBlocks(router_) + "--- reading order\n" + DumpReadingOrder(router_);
+        break;
+    case TSessionDump::Symbols:
+        out = DumpLanguageState(language_);
+        break;
+    case TSessionDump::Code:
+        for (const TToken* t = language_.Global.First(); t; t = t->Next)
+            if (!t->Compiled.empty()) out += t->Name + ": " + DumpCode(t->Compiled) + "\n";
+        break;
+    }
+    return true;
 }
 
 // ---- undo snapshots --------------------------------------------------------------------------

@@ -42,6 +42,15 @@ enum class TSessionCommand : uint8_t {
     Redo,
     RegisterBlock,
     ForgetBlocks,
+    Dump,
+};
+
+// The intermediate forms a page goes through on its way to results.
+enum class TSessionDump : uint8_t {
+    Tokens,  // the token stream the scanner writes
+    Blocks,  // the formula blocks and their reading order
+    Symbols, // the symbol lists of the worksheet and the program pages, with their code
+    Code,    // the compiled code of every formula of the worksheet
 };
 
 // What a command does while a calculation runs.
@@ -149,6 +158,9 @@ public:
     void ForgetBlocks();
     bool Undo();
     bool Redo();
+    // Reads the page as a calculation would, without evaluating it, and writes the form asked
+    // for to out. False with the error report in out when the page cannot be read.
+    bool Dump(TSessionDump what, std::string& out);
 
 private:
     void PageEdited(TEditEvent event) override;

@@ -101,6 +101,7 @@ TEST(SessionBusy, EveryCommandFollowsItsRule) {
         {Redo, [&] { s.Redo(); }},
         {RegisterBlock, [&] { s.RegisterBlock(0, 2); }},
         {ForgetBlocks, [&] { s.ForgetBlocks(); }},
+        {Dump, [&] { s.Dump(TSessionDump::Symbols, problem); }},
     };
     ASSERT_EQ(commands.size(), SessionRules().size()) << "every command has a case";
     ASSERT_TRUE(s.WriteWorksheet(path));
@@ -203,6 +204,26 @@ TEST(SessionDocument, AWorksheetComesBackWithItsPagesSettingsAndNoUndoIntoTheOld
     EXPECT_EQ(run.Session->Driver().Outcome().StatusText, "  ready");
     EXPECT_EQ(run.Session->PageText().substr(0, 16), "y=m.f(21)=42.000");
     std::filesystem::remove(path);
+}
+
+TEST(SessionDump, EveryFormOfThePage) {
+    TSessionRun run;
+    ASSERT_TRUE(run.Open("x=m.f(2)=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                         "function f(v)\n  result = v * 3\nend\n"));
+    std::string out;
+    ASSERT_TRUE(run.Session->Dump(TSessionDump::Tokens, out));
+    EXPECT_NE(out.find("x"), std::string::npos);
+    ASSERT_TRUE(run.Session->Dump(TSessionDump::Blocks, out));
+    EXPECT_NE(out.find("--- reading order"), std::string::npos);
+    ASSERT_TRUE(run.Session->Dump(TSessionDump::Symbols, out));
+    EXPECT_NE(out.find("module m (program m)"), std::string::npos) << out;
+    ASSERT_TRUE(run.Session->Dump(TSessionDump::Code, out));
+    EXPECT_EQ(out, "x: 2 call m.f/1\n");
+    EXPECT_EQ(run.Session->PageText().substr(0, 10), "x=m.f(2)=\n") << "nothing evaluated";
+
+    ASSERT_TRUE(run.Open("x=(1+=\n"));
+    EXPECT_FALSE(run.Session->Dump(TSessionDump::Code, out));
+    EXPECT_EQ(out.rfind("Error", 0), 0u) << out;
 }
 
 TEST(SessionDocument, ANewPageForgetsEverything) {
