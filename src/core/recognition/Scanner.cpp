@@ -122,8 +122,13 @@ template <size_t N> bool InList(const std::string_view (&list)[N], std::string_v
 
 } // namespace
 
+namespace {
+// Enough for a page of a few hundred formulas before the stream first grows.
+constexpr size_t InitialItems = 8192;
+} // namespace
+
 TScanner::TScanner(TEditText& page, TRouter& router)
-    : page_(page), router_(router), items_(MaxItems), visited_(PageCells) {
+    : page_(page), router_(router), items_(InitialItems), visited_(PageCells) {
     bounds_.reserve(64);
 }
 
@@ -164,6 +169,7 @@ void TScanner::ResetState() {
     resultPos_ = {};
     formulaNo_ = 1;
     integralSlot_ = -1;
+    differential_ = {-1, -1};
 }
 
 void TScanner::Fail(uint16_t code) {
@@ -223,6 +229,11 @@ void TScanner::Advance() {
         openRoots_ &= ~leaving;
         closesDue_ |= leaving;
         rootCover_ = cover;
+    }
+    if (pos_ == differential_ && !curSep_) {
+        differential_ = {-1, -1};
+        Advance();
+        Advance();
     }
 }
 
@@ -297,11 +308,13 @@ bool TScanner::Put(TXChar item) {
 
 bool TScanner::PutAt(TXChar item, TCellPos pos) {
     if (failed_) return false;
-    if (count_ >= MaxItems) {
+    if (count_ >= std::min(Limit, MaxItems)) {
         page_.Feedback().Beep();
         Fail(ErrStreamFull);
         return false;
     }
+    // One empty item always follows the stream.
+    if (size_t(count_) + 1 >= items_.size()) items_.resize(items_.size() * 2);
     item.SourceCol = uint8_t(pos.Col);
     item.SourceRow = uint8_t(pos.Row);
     item.Spare = 0;
@@ -1028,6 +1041,7 @@ void TScanner::Integral() {
     TCellPos afterPos;
     const bool ownDefinition = !end_ && !curSep_ && ItemCode(cur_) == TS::FunctionDef &&
                                Peek(after, afterPos) && ItemCode(after) == '(';
+    MarkDifferential();
     if (!ownDefinition) {
         PutSep();
         Put(Made(DefChar, XF::SymbolFont));
@@ -1037,6 +1051,37 @@ void TScanner::Integral() {
         token("=");
         integralSlot_ = slot;
     }
+}
+
+/* integrand -> expression [ "d" letter ] ( "=" | end of the formula )
+   The differential behind the integrand (the template writes "dx") names the variable of the
+   integration; read as names it would be two more factors of the integrand. */
+void TScanner::MarkDifferential() {
+    differential_ = {-1, -1};
+    if (end_ || curSep_) return;
+    const int row = pos_.Row;
+    const int space = std::max(int(ProgramState().ColumnSpace.load()), 2);
+    TCellPos last{-1, -1}, before{-1, -1};
+    int blanks = 0;
+    for (int col = pos_.Col; col <= page_.MaxCol && blanks < space; ++col) {
+        const TXChar cell = page_.ReadCell(col, row);
+        if (cell.Ch == 0 || cell.Ch == ' ') {
+            ++blanks;
+            continue;
+        }
+        blanks = 0;
+        if (ItemCode(cell) == '=' || cell.Has(XF::BlockStart)) break;
+        before = last;
+        last = {col, row};
+    }
+    if (before.Col <= pos_.Col || last.Col != before.Col + 1) return;
+    const TXChar d = page_.ReadCell(before.Col, row);
+    const TXChar variable = page_.ReadCell(last.Col, row);
+    auto plain = [](const TXChar& c) {
+        return !c.Has(XF::Superscript) && !c.Has(XF::Subscript) && !c.Has(XF::SymbolFont);
+    };
+    if (ItemCode(d) == 'd' && plain(d) && IsPlainLetter(ItemCode(variable)) && plain(variable))
+        differential_ = before;
 }
 
 /* definition -> def ( "(" name { "," name } ")" | name [ arguments ] ) */

@@ -72,7 +72,11 @@ inline uint16_t ItemCode(const TXChar& c) {
 
 class TScanner {
 public:
-    static constexpr int MaxItems = 8000;
+    // The stream grows with the page. The bound lies far beyond what a full page can need, so
+    // that only a runaway stops with error 100 "Out of stream memory".
+    static constexpr int MaxItems = 1 << 22;
+    // Where this scanner stops; tests lower it.
+    int Limit = MaxItems;
 
     TScanner(TEditText& page, TRouter& router);
     TScanner(const TScanner&) = delete;
@@ -81,7 +85,7 @@ public:
     // Reads the whole reading order from its head into Items; false at the first error.
     bool ScanPage();
 
-    // MaxItems items, of which the first Count() are the stream of the last scan.
+    // The first Count() items are the stream of the last scan; the item after them is empty.
     const TXString& Items() const { return items_; }
     int Count() const { return count_; }
 
@@ -99,6 +103,7 @@ private:
 
     void ResetState();
     void Advance();
+    void MarkDifferential();
     bool Peek(TXChar& cell, TCellPos& pos) const;
     bool NextIsAdjacentDot() const;
     bool AtBoundary() const;
@@ -178,6 +183,8 @@ private:
     TCellPos resultPos_;
     int formulaNo_ = 1;
     int integralSlot_ = -1; // the empty token an integral's "=" moves into
+    // The "d" of an integral's differential, which the reading steps over with its variable.
+    TCellPos differential_{-1, -1};
 };
 
 // The canonical dump of a token stream (see the top of this header).

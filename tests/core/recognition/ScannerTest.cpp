@@ -63,8 +63,24 @@ TEST(ScannerTest, SpecialItemsCarryTheirCodesAndFlags) {
     }
 }
 
-TEST(ScannerTest, StreamStopsAtEightThousandItems) {
-    // Forty rows of one hundred ones added up: well over 8 000 items.
+TEST(ScannerTest, AFullPageFitsTheStream) {
+    // Every row of the page full of ones added up: some 65 000 items.
+    std::string page;
+    std::string row = "1";
+    for (int i = 1; i < 127; ++i)
+        row += "+1";
+    for (int i = 0; i < 256; ++i)
+        page += row + "\n";
+    TRecognition r;
+    ASSERT_TRUE(r.Load(page));
+    ASSERT_TRUE(r.Router.RouteAll());
+    ASSERT_TRUE(r.Scanner.ScanPage());
+    EXPECT_GT(r.Scanner.Count(), 65000);
+    EXPECT_TRUE(r.Scanner.Items()[r.Scanner.Count()].IsZero());
+}
+
+TEST(ScannerTest, StreamStopsAtItsBound) {
+    // Forty rows of one hundred ones added up: well over the 8 000 items allowed here.
     std::string page;
     std::string row = "1";
     for (int i = 1; i < 100; ++i)
@@ -72,10 +88,11 @@ TEST(ScannerTest, StreamStopsAtEightThousandItems) {
     for (int i = 0; i < 40; ++i)
         page += row + "\n";
     TRecognition r;
+    r.Scanner.Limit = 8000;
     ASSERT_TRUE(r.Load(page));
     ASSERT_TRUE(r.Router.RouteAll());
     EXPECT_FALSE(r.Scanner.ScanPage());
-    EXPECT_EQ(TScanner::MaxItems, r.Scanner.Count());
+    EXPECT_EQ(8000, r.Scanner.Count());
     EXPECT_EQ(100, r.ErrorsScope.Get().Pending().Code);
     EXPECT_EQ(1, r.Feedback.Beeps);
 
