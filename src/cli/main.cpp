@@ -19,6 +19,8 @@
 #include "display/Format.h"
 #include "documents/FileIO.h"
 #include "platform/CalcHost.h"
+#include "platform/PhpServer.h"
+#include "platform/SettingsStore.h"
 #include "session/Session.h"
 #include "values/ValueState.h"
 #include "worksheet/State.h"
@@ -248,6 +250,12 @@ int main(int argc, char** argv) {
     host.Priority = QThread::NormalPriority;
     InstallResultFormatter(ValueState());
     TWorksheetSession session(feedback, host);
+    // Functions of PHP pages reach the server of the user's "PHP" connection; a server started
+    // for them is stopped, and its scripts deleted, when the gateway goes.
+    TQtSettingsStore store;
+    TPhpGateway php(&store);
+    php.Message = [](const std::string& text) { std::cerr << text << '\n'; };
+    session.Driver().Php = &php;
     if (!ReadInput(options.Input, session)) return 2;
     session.ApplySettings(options.Settings);
     if (options.Dump) {

@@ -353,6 +353,16 @@ bool TCalcDriver::ReadPage(int pageIndex, TNumber& value) {
     return ICalcServices::ReadPage(pageIndex, value);
 }
 
+// A function of a PHP page: the page's text and editor as compiled.
+bool TCalcDriver::CallScript(int pageIndex, const std::string& function,
+                             const std::vector<const TNumber*>& arguments, TNumber& result) {
+    for (const auto& m : language_->Modules)
+        if (Php && m->PageIndex == pageIndex && m->Kind == TPageKind::Php)
+            return CallPhpFunction(*Php, {m->Name, m->Text, m->Editor}, function, arguments,
+                                   result);
+    return ICalcServices::CallScript(pageIndex, function, arguments, result);
+}
+
 void TCalcDriver::Display(const TNumber& value, const std::string& format, bool hasFormat) {
     if (hasFormat) {
         host_.ShowDisplay(CellsToUtf8(FormatValue(value, format, ValueState().Display.Load())));

@@ -22,6 +22,7 @@
 #include "database/FormDBAdmin.h"
 #include "engine/CalcHost.h"
 #include "language/Calculator.h"
+#include "pages/PhpCall.h"
 #include "recognition/Router.h"
 #include "recognition/Scanner.h"
 #include "window/Calculation.h"
@@ -80,6 +81,8 @@ public:
     ICalcSliders* Sliders = nullptr;
     // Where formulas read table pages; none: a table page cannot be read.
     ITableSource* Tables = nullptr;
+    // Where formulas call functions of PHP pages; none: every such call fails with 480.
+    IPhpGateway* Php = nullptr;
     // A block was registered: the window frames it in red.
     std::function<void(const TRect&)> BlockRegistered;
     // The typing modes were switched back to normal before compiling: the panels follow.
@@ -114,6 +117,8 @@ private:
     bool Input(const std::string& prompt, const std::string& preset, std::string& answer) override;
     int Menu(const std::string& title, const std::vector<std::string>& captions) override;
     bool ReadPage(int pageIndex, TNumber& value) override;
+    bool CallScript(int pageIndex, const std::string& function,
+                    const std::vector<const TNumber*>& arguments, TNumber& result) override;
 
     TEditText& page_;
     TRouter& router_;

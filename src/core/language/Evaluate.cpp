@@ -587,7 +587,14 @@ bool TProCalc::ScriptCall(const TInstr& in) {
     const size_t dot = t.Name.find('.');
     const std::string function = dot == std::string::npos ? t.Name : t.Name.substr(dot + 1);
     TSimple result;
-    if (!services_->CallScript(t.PageIndex, function, args, result)) return Relocate(t);
+    if (!services_->CallScript(t.PageIndex, function, args, result)) {
+        // An error the script reported on one of its lines stays in the script's page.
+        for (const auto& m : state_.Modules)
+            if (m->PageIndex == t.PageIndex && m->Editor && errors_->ErrorPending() &&
+                errors_->Pending().Editor == m->Editor)
+                return false;
+        return Relocate(t);
+    }
     sp_ = base;
     SwapValues(PushValue(), result);
     Settle(base);
