@@ -156,14 +156,17 @@ void TCalcDriver::StartThread() {
 
 // On the calculation thread.
 void TCalcDriver::ThreadBody(bool blockListOn) {
+    debugger_.BeginCalculation();
     try {
-        if (Sliders && !Sliders->SetSliderValues(calculator_->Calc())) return;
-        calculator_->Execute(blockListOn);
+        if (!Sliders || Sliders->SetSliderValues(calculator_->Calc()))
+            calculator_->Execute(blockListOn);
     } catch (const std::exception& e) {
         SetRuntimeError(e);
     } catch (...) {
         SetErrorTextKeep("Runtime error < unknown exception >");
     }
+    // The trace lines keep the values as they are now: after this they are released.
+    debugger_.EndCalculation();
 }
 
 // On the user-interface thread, once the body has ended.

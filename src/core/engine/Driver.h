@@ -22,6 +22,7 @@
 #include "database/FormDBAdmin.h"
 #include "engine/CalcHost.h"
 #include "language/Calculator.h"
+#include "language/Debug.h"
 #include "pages/PhpCall.h"
 #include "recognition/Router.h"
 #include "recognition/Scanner.h"
@@ -75,6 +76,8 @@ public:
     bool Busy() const;
     // The outcome of the last calculation that ended.
     const TCalculationOutcome& Outcome() const { return outcome_; }
+    // Where programs stop for the user; it does nothing until a view opens it.
+    TDebugger& ProgramDebugger() { return debugger_; }
 
     // Suspended while a calculation runs; ClearActualBlock records its step there.
     IUndoRecorder* Undo = nullptr;
@@ -117,6 +120,7 @@ private:
     bool Input(const std::string& prompt, const std::string& preset, std::string& answer) override;
     int Menu(const std::string& title, const std::vector<std::string>& captions) override;
     bool ReadPage(int pageIndex, TNumber& value) override;
+    TDebugger* Debugger() override { return &debugger_; }
     bool CallScript(int pageIndex, const std::string& function,
                     const std::vector<const TNumber*>& arguments, TNumber& result) override;
 
@@ -137,6 +141,7 @@ private:
     // Where each formula that asked for its result wants it: the cell after its last "=".
     std::map<std::string, TCellPos> resultCells_;
     TCalculationOutcome outcome_;
+    TDebugger debugger_;
 };
 
 // Clears what the routing leaves in the cells it links (route flags, source position, and the

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 
+#include "language/Debug.h"
 #include "language/EvaluatorQuick.h"
 #include "pages/DataSheet.h"
 #include "values/Fields.h"
@@ -116,7 +117,8 @@ bool ICalcServices::CallScript(int pageIndex, const std::string& function,
 
 TProCalc::TProCalc(TLanguageState& state, ICalcServices* services)
     : state_(state), services_(services ? services : &noServices_),
-      break_(&ProgramState().BreakRequested), errors_(&Errors()) {
+      break_(&ProgramState().BreakRequested), errors_(&Errors()),
+      debugger_(services_->Debugger()) {
     zero_.SetReal(0);
     Reserve(64);
     for (const auto& m : state_.Modules) {
@@ -308,17 +310,20 @@ private:
 
 } // namespace
 
+inline bool TProCalc::Stepping() const {
+    return debugger_ && debugger_->Stepping();
+}
+
 bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastForm) {
     const TSizeMark mark(builders_);
     const size_t n = code.size();
     size_t pc = 0;
-    if (!fast_) {
-        while (pc < n)
-            if (!Step(code, pc, act) || errors_->ErrorPending()) return false;
-        return true;
-    }
+    if (!fast_ || Stepping()) return RunAsCompiled(code, pc, act);
     const TQuickCode& quick = fastForm ? *fastForm : QuickFor(code);
     while (pc < n) {
+        // A single step stops at every statement mark, which the fast form passes over.
+        if (Stepping()) [[unlikely]]
+            return RunAsCompiled(code, pc, act);
         const TQuick& q = quick[pc];
         // The fast form first; when its values are not plain reals, the instruction as compiled.
         switch (q.Kind) {
@@ -337,7 +342,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             PushReal(a);
             if (q.CallAfter && !Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee))
                 return false;
-            pc = size_t(q.Next);
+            pc = size_t(q.CallAfter && Stepping() ? q.Raw : q.Next);
             continue;
         }
         case TQ::Arith: {
@@ -354,7 +359,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             }
             if (q.CallAfter && !Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee))
                 return false;
-            pc = size_t(q.Next);
+            pc = size_t(q.CallAfter && Stepping() ? q.Raw : q.Next);
             continue;
         }
         case TQ::Store: {
@@ -402,7 +407,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Call:
             if (!Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee)) return false;
-            pc = size_t(q.Next);
+            pc = size_t(Stepping() ? q.Raw : q.Next);
             continue;
         case TQ::ResultTop: {
             const TSlot& t = slots_[sp_ - 1];
@@ -415,6 +420,12 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         if (!Step(code, pc, act) || errors_->ErrorPending()) return false;
     }
+    return true;
+}
+
+bool TProCalc::RunAsCompiled(const TCode& code, size_t pc, TActivation* act) {
+    while (pc < code.size())
+        if (!Step(code, pc, act) || errors_->ErrorPending()) return false;
     return true;
 }
 
@@ -455,6 +466,7 @@ bool TProCalc::Step(const TCode& code, size_t& pc, TActivation* act) {
         builders_.pop_back();
         return true;
     case TOp::Stmt:
+        if (Stepping() && !StopHere(*in.Tok, false)) return false;
         return !(in.Arg == KW::While && CheckBreak(*in.Tok));
     case TOp::Define:
         return Define(in, *act);
@@ -491,12 +503,14 @@ bool TProCalc::Step(const TCode& code, size_t& pc, TActivation* act) {
     case TOp::Menu:
         return Menu(in, *act);
     case TOp::Trace:
+        if (debugger_) debugger_->TraceValue(*in.Tok->Target);
+        return true;
     case TOp::Watch:
-        services_->Trace(*in.Tok->Target, in.Op == TOp::Watch);
+        if (debugger_) debugger_->WatchValue(*in.Tok->Target);
         return true;
     case TOp::Break:
-        services_->Breakpoint(*in.Tok);
-        return true;
+        if (!debugger_ || !debugger_->IsOpen() || debugger_->BreakDisabled(*in.Tok)) return true;
+        return StopHere(*in.Tok, true);
     }
     return true;
 }

@@ -24,6 +24,8 @@
 
 namespace quorbel {
 
+class TDebugger;
+
 // Error codes the evaluator records.
 namespace EE {
 constexpr uint16_t UnknownSymbol = 102;
@@ -69,12 +71,9 @@ public:
     // A function of a script page; false with an error recorded.
     virtual bool CallScript(int pageIndex, const std::string& function,
                             const std::vector<const TNumber*>& arguments, TNumber& result);
-    // The debugger: trace and watch lists, breakpoints, single steps. Nothing by default.
-    virtual void Trace(TToken& variable, bool watch) {
-        (void)variable;
-        (void)watch;
-    }
-    virtual void Breakpoint(const TToken& at) { (void)at; }
+    // The debugger that takes trace and watch statements, breakpoints and single steps; none
+    // by default, and then they do nothing.
+    virtual TDebugger* Debugger() { return nullptr; }
 };
 
 // Say nothing and answer nothing: for evaluations that run without a user.
@@ -172,6 +171,8 @@ private:
     // quick: the fast form of code when the caller has it at hand.
     bool Run(const TCode& code, TActivation* act, const TQuickCode* quick = nullptr);
     bool Step(const TCode& code, size_t& pc, TActivation* act);
+    // The rest of code from pc, every instruction as compiled.
+    bool RunAsCompiled(const TCode& code, size_t pc, TActivation* act);
     const TQuickCode& QuickFor(const TCode& code);
     bool Enter(const TToken& at) {
         if (CheckBreak(at)) return false;
@@ -184,6 +185,10 @@ private:
     bool EnterDeep(const TToken& at, const char* here);
     void Leave() { --depth_; }
     bool Break(const TToken& at);
+    // The debugger holds the program before the statement at (Debug.cpp); false when the
+    // calculation ends there.
+    bool StopHere(const TToken& at, bool atBreak);
+    bool Stepping() const;
 
     // Records code at the token in the module of the code that runs.
     bool Raise(uint16_t code, const TToken& at);
@@ -247,6 +252,7 @@ private:
     std::atomic<bool>* break_;
     uint64_t pollBudget_ = 0;
     TErrors* errors_;
+    TDebugger* debugger_;
 
     std::vector<TSlot> slots_;
     std::vector<std::unique_ptr<TSimple>> objects_;
@@ -269,6 +275,8 @@ private:
     TSimple scratch_;
     TSimple zero_;
     const TModule* module_ = nullptr;
+    // The local list of the function that runs; null outside one.
+    const TRList* scope_ = nullptr;
     std::unordered_map<const TToken*, const TModule*> owners_;
     int depth_ = 0;
     bool fast_ = true;

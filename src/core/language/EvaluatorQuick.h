@@ -100,6 +100,7 @@ struct TProCalc::TQuick {
     const TToken* At = nullptr; // the while statement (or the call), for its error
     int32_t Next = 0;           // where the code goes on; for CondJump when the condition holds
     int32_t Jump = 0;           // CondJump: where it goes on otherwise; Call: the arguments
+    int32_t Raw = 0;            // the next instruction, statement marks not passed over
     // A call's function body in its fast form, once the call has run.
     mutable const std::vector<TQuick>* Callee = nullptr;
 };

@@ -6,6 +6,7 @@
 // recursive call never disturbs the values of the one that called it. A value that is only a
 // number is set aside by its fields; any other is swapped into a kept object, never copied.
 
+#include "language/Debug.h"
 #include "language/EvaluatorQuick.h"
 #include "values/Fields.h"
 
@@ -52,6 +53,7 @@ inline void TProCalc::RestoreTo(size_t saveBase) {
     while (saved_.size() > saveBase) {
         const TSaved& s = saved_.back();
         TToken& v = *s.Variable;
+        if ((v.DebugFlags & DF::Traced) && debugger_) debugger_->Leaving(v);
         if (s.Whole) {
             TSimple& kept = *savedWhole_[saved_.size() - 1];
             SwapValues(v, kept);
@@ -155,7 +157,10 @@ bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc
     if (!Enter(at)) return false;
 
     const TModule* outer = module_;
+    const TRList* outerScope = scope_;
     module_ = fn->Scope->Owner;
+    scope_ = fn->Scope.get();
+    const TDebugger::TStepOverScope stepOver(debugger_);
     TActivation act;
     act.SaveBase = saved_.size();
     act.ResultSlot = argBase;
@@ -191,6 +196,7 @@ bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc
     RestoreTo(act.SaveBase);
     menuItems_.resize(act.MenuBase);
     module_ = outer;
+    scope_ = outerScope;
     Leave();
     sp_ = argBase + 1;
     return ok && !errors_->ErrorPending();

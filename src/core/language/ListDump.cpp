@@ -271,6 +271,12 @@ void AppendList(std::string& out, const TRList& list, const std::string& indent)
 
 } // namespace
 
+std::string NameToUtf8(std::string_view name) {
+    std::string out;
+    AppendName(out, name);
+    return out;
+}
+
 std::string DumpCode(const TCode& code) {
     std::string out;
     for (const TInstr& i : code) {

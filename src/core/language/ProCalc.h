@@ -119,5 +119,7 @@ std::string DumpSymbolList(const TRList& list);
 std::string DumpLanguageState(const TLanguageState& state);
 // Compiled code in postfix, one entry after the other.
 std::string DumpCode(const TCode& code);
+// A symbol's name as UTF-8: Windows-1252, a Symbol-font character after NameEscape as itself.
+std::string NameToUtf8(std::string_view name);
 
 } // namespace quorbel

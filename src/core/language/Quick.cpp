@@ -122,6 +122,7 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
             q.Jump = code[pc].Count;
             next = pc + 1;
         }
+        q.Raw = int32_t(next);
         q.Next = skip(next);
         quick[pc] = q;
     }

@@ -390,6 +390,7 @@ void TWorksheetSession::Calculate(bool sender) {
 
 bool TWorksheetSession::Reset() {
     if (!Admit(TSessionCommand::Reset)) return false;
+    driver_.ProgramDebugger().ClearLists();
     driver_.ResetResults();
     return true;
 }

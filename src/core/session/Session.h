@@ -105,6 +105,7 @@ public:
     TUndoRing& UndoRing() { return undo_; }
     TCalcDriver& Driver() { return driver_; }
     TLanguageState& Language() { return language_; }
+    TDebugger& Debugger() { return driver_.ProgramDebugger(); }
 
     // Set by a client that shows the document; null for none.
     ISessionView* View = nullptr;
