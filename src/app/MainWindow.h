@@ -142,6 +142,12 @@ public:
     bool SaveWorksheet(const QString& path);
     // " Reopen": the history worksheet of the start folder.
     bool ReopenHistory();
+    // A file the user picked from a list (recent files, examples): a worksheet, or a page in
+    // the page text form when its name ends in ".txt". Asks first for a modified page; false
+    // when nothing was opened.
+    bool OpenChosenFile(const QString& path);
+    // Told the document's full path each time the document becomes a file, opened or saved.
+    std::function<void(const QString& path)> DocumentFileTaken;
     std::string HistoryPath() const;
     TBoxList& BoxList() { return *boxList_; }
     // The boxes' widgets over the page view.

@@ -274,10 +274,17 @@ private:
     uint32_t pen_;
 };
 
-// AND needs a raster canvas without scaling; printers and scaled painters get plain lines.
+// The pixels per logical pixel of what the painter paints on: 2 on a screen scaled twice.
+qreal DeviceRatio(const QPainter& p) {
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+// AND needs a raster canvas without scaling; printers, scaled painters and screens with more
+// than one pixel to the logical pixel get plain lines, which they draw sharper than a picture
+// blown up to their pixels.
 bool CanPlotSmoothly(QPainter& p) {
     return p.paintEngine() && p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes) &&
-           p.worldTransform().type() <= QTransform::TxTranslate;
+           p.worldTransform().type() <= QTransform::TxTranslate && DeviceRatio(p) == 1.0;
 }
 
 void DrawRootLines(QPainter& p, const TRootLines& lines, TQBPlotter* plotter) {
@@ -289,12 +296,20 @@ void DrawRootLines(QPainter& p, const TRootLines& lines, TQBPlotter* plotter) {
         plotter->SetLineColor(lines.Color);
         plotter->LineWidth = lines.Width;
     }
+    // A scaled screen has the pixels for an antialiased stroke of its own.
+    const bool fine = !smooth && DeviceRatio(p) > 1.0;
     for (int i = 0; i < lines.Count; ++i) {
         const TLineSeg& s = lines.Lines[size_t(i)];
-        if (s.Slanted && smooth)
+        if (s.Slanted && smooth) {
             plotter->DrawSmoothLine(s.X1, s.Y1, s.X2, s.Y2);
-        else
+        } else if (s.Slanted && fine) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
             PlainLine(p, s.X1, s.Y1, s.X2, s.Y2, lines.Width, lines.Color);
+            p.restore();
+        } else {
+            PlainLine(p, s.X1, s.Y1, s.X2, s.Y2, lines.Width, lines.Color);
+        }
     }
     if (smooth) plotter->SetCanvas(nullptr);
 }
@@ -351,8 +366,9 @@ struct TCachedFont {
 // picture is painted in the same order as cell by cell.
 struct TGlyphCache::TImpl {
     std::unordered_map<uint32_t, TCachedFont> Fonts;
-    // A tall piece cut to its cell: character, font, colour, cell size, offset.
-    using TPieceKey = std::tuple<char32_t, uint32_t, uint32_t, int, int, int, int>;
+    // A tall piece cut to its cell: character, font, colour, cell size, offset, and the
+    // device's pixels per logical pixel in hundredths.
+    using TPieceKey = std::tuple<char32_t, uint32_t, uint32_t, int, int, int, int, int>;
     std::map<TPieceKey, QImage> Pieces;
 
     QPainter* RunPainter = nullptr;
@@ -398,12 +414,16 @@ struct TGlyphCache::TImpl {
     }
 
     // The piece drawn into a picture of its cell and one pixel more above and below.
+    // On a scaled screen it is drawn with the screen's pixels, so that it stays sharp.
     const QImage& Piece(TCachedFont& font, uint32_t fontKey, const TGlyphLayout& g,
-                        const TCellBox& r) {
-        const TPieceKey key{g.Char, fontKey, g.Color, r.Width(), r.Height(), g.Dx, g.Dy};
+                        const TCellBox& r, qreal ratio) {
+        const TPieceKey key{g.Char, fontKey,    g.Color, r.Width(),
+                            r.Height(), g.Dx, g.Dy,    int(ratio * 100 + 0.5)};
         auto it = Pieces.find(key);
         if (it != Pieces.end()) return it->second;
-        QImage image(std::max(r.Width(), 1), r.Height() + 2, QImage::Format_ARGB32_Premultiplied);
+        QImage image(QSize(std::max(r.Width(), 1), r.Height() + 2) * ratio,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter ip(&image);
         ip.setFont(font.Font);
@@ -432,7 +452,7 @@ void DrawGlyphCached(QPainter& p, TGlyphCache::TImpl& c, const TGlyphLayout& g, 
     TCachedFont& font = c.Font(g.Symbol, g.FontSize, g.Bold);
     if (g.Kind == TGlyphKind::TallPiece) {
         c.Flush();
-        p.drawImage(r.Left, r.Top - 1, c.Piece(font, fontKey, g, r));
+        p.drawImage(r.Left, r.Top - 1, c.Piece(font, fontKey, g, r, DeviceRatio(p)));
         return;
     }
     const QPoint at(r.Left + g.Dx, r.Top + g.Dy + font.Ascent);

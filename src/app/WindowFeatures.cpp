@@ -3,6 +3,7 @@
 namespace quorbel {
 
 void WireFeatures(TMainWindow& window) {
+    WireHelp(window);
     (void)window;
 }
 

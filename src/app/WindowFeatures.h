@@ -9,4 +9,7 @@ class TMainWindow;
 // Called once the window, its session and its calculation are built.
 void WireFeatures(TMainWindow& window);
 
+// Help › Quick Guide and Examples, File › Recent Files, zoom, and the panels' hints.
+void WireHelp(TMainWindow& window);
+
 } // namespace quorbel

@@ -91,6 +91,8 @@ void TMainWindow::PageAdded(TPage& page) {
 void TMainWindow::TakeDocument(const QString& shortName) {
     documentName_ = shortName;
     SetCaption();
+    if (DocumentFileTaken && !page_->FileName.empty())
+        DocumentFileTaken(QString::fromStdString(page_->FileName));
 }
 
 QString TMainWindow::DataFolder() const {
@@ -172,6 +174,12 @@ bool TMainWindow::MayReplacePage() {
     default:
         return false;
     }
+}
+
+bool TMainWindow::OpenChosenFile(const QString& path) {
+    if (!session_->Admit(TSessionCommand::Open) || !MayReplacePage()) return false;
+    if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) return OpenPageText(path);
+    return OpenWorksheet(path);
 }
 
 void TMainWindow::Menu_FileOpenClick() {

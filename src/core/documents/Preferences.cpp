@@ -75,6 +75,8 @@ constexpr TDefinition Definitions[] = {
     {"SHOWRIGHTPANEL", SHOWRIGHTPANEL, TPrefKind::Flag},
     {"PRECISION", PRECISION, TPrefKind::Integer},
     {"BIGNUM", BIGNUM, TPrefKind::Flag},
+    // In the settings store only: the settings file keeps its records byte for byte.
+    {"RECENTFILES", RECENTFILES, TPrefKind::Text},
 };
 
 // The settings file: plain records first, then the texts with their byte blocks, then the

@@ -62,6 +62,7 @@ enum class TPrefId : uint8_t {
     SHOWRIGHTPANEL = 55,
     PRECISION = 56,
     BIGNUM = 57,
+    RECENTFILES = 60, // the worksheets opened or saved last, newest first, one per line
 };
 
 enum class TPrefKind : uint8_t { Flag, Integer, Text, Pair, Margins, Double };

@@ -16,6 +16,8 @@ constexpr std::array CommandTable{
     // Pages in the page text form: the form of test fixtures and bug reports.
     TCommand{FileOpenPageText, "File", "", "Open Page Text...", "", "", "", F::Window},
     TCommand{FileReopen, "File", "", " Reopen", "Ctrl+Alt+R", "", "", F::History},
+    // A submenu of the last worksheets, filled when the list changes.
+    TCommand{FileRecentFiles, "File", "", "Recent Files", "", "", "", F::RecentFiles},
     TCommand{FileSave, "File", "", "Save", "Ctrl+Alt+S", "Save", "", F::WorksheetFile},
     TCommand{FileSaveAs, "File", "", " Save As", "", "", "", F::WorksheetFile},
     TCommand{FileNewProgram, "File", "New Page", "QB Program", "", "", "", F::ProgramPages},
@@ -44,6 +46,8 @@ constexpr std::array CommandTable{
     TCommand{ViewProgramPanel, "View", "", "Program Panel", "", "", "", F::ProgramPages, true},
     TCommand{ViewVirtualKeyboard, "View", "", "Virtual Keyboard", "Ctrl+Alt+K", "", "",
              F::VirtualKeys, true},
+    TCommand{ViewZoomIn, "View", "", "Zoom In", "Ctrl++", "", "", F::Zoom},
+    TCommand{ViewZoomOut, "View", "", "Zoom Out", "Ctrl+-", "", "", F::Zoom},
     TCommand{ViewDesignClassic, "View", "Design", "Classic", "", "", "", F::Inert, true},
     TCommand{ViewDesignCool, "View", "Design", "Cool", "", "", "", F::Inert, true},
     TCommand{ViewDesignTrend, "View", "Design", "Trend", "", "", "", F::Inert, true},
@@ -87,6 +91,9 @@ constexpr std::array CommandTable{
     TCommand{OptionsSplitWorksheet, "Options", "", "Split Worksheet", "", "", "",
              F::ProgramPages, true},
 
+    TCommand{HelpQuickGuide, "Help", "", "Quick Guide", "F1", "", "", F::Help},
+    // A submenu of the example worksheets shipped with the program.
+    TCommand{HelpExamples, "Help", "", "Examples", "", "", "", F::Help},
     TCommand{HelpAbout, "Help", "", "About Quorbel", "", "", "", F::Window},
     TCommand{HelpCheckForUpdates, "Help", "", "Check for Updates", "", "", "",
              F::OnlineServices},

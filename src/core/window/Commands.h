@@ -34,6 +34,9 @@ enum class TFeature : uint8_t {
     Inert,          // choices that change nothing on this platform (designs, double buffering)
     Modules,        // module files imported as pages
     VirtualKeys,    // the virtual keyboard
+    Help,           // the guide, the key reference and the examples
+    RecentFiles,    // the list of worksheets opened or saved last
+    Zoom,           // the page's font size from the keyboard and the mouse wheel
 };
 
 using TFeatureSet = uint32_t;
@@ -114,6 +117,11 @@ enum class TCommandId : uint8_t {
     PanelReset,
     PanelClear,
     ButtonPrecision,
+    FileRecentFiles,
+    ViewZoomIn,
+    ViewZoomOut,
+    HelpQuickGuide,
+    HelpExamples,
 };
 
 struct TCommand {

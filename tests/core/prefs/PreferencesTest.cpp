@@ -171,6 +171,9 @@ TEST_F(PreferencesTest, SettingsSurviveTheSettingsFile) {
     ASSERT_TRUE(loaded->Load(store));
     std::string expected = saved->Dump();
     expected.replace(expected.find("(not valid)"), 11, "(valid)");
+    // The recent files are kept in the settings store alone.
+    const std::string recent = "\"/changed/RECENTFILES\"";
+    expected.replace(expected.find(recent), recent.size(), "\"\"");
     EXPECT_EQ(loaded->Dump(), expected);
     EXPECT_FALSE(ErrorPending());
 

@@ -99,7 +99,7 @@ TEST(Commands, EveryIdHasOneRowAndShortcutsDoNotCollide) {
         }
         EXPECT_FALSE(cmd.Caption.empty() && cmd.Button.empty());
     }
-    EXPECT_EQ(ids.size(), size_t(ButtonPrecision) + 1);
+    EXPECT_EQ(ids.size(), size_t(HelpExamples) + 1);
 }
 
 TEST(Commands, StorageCaptionFollowsTheChoice) {
