@@ -4,6 +4,10 @@ namespace quorbel {
 
 void WireFeatures(TMainWindow& window) {
     WireHelp(window);
+    WirePlots(window);
+    WirePrinting(window);
+    WireModules(window);
+    WireConnections(window);
     (void)window;
 }
 

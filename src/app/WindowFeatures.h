@@ -9,6 +9,15 @@ class TMainWindow;
 // Called once the window, its session and its calculation are built.
 void WireFeatures(TMainWindow& window);
 
+// Insert › Plot Box.
+void WirePlots(TMainWindow& window);
+// Page Setup, Printer Setup and Print, and the page menu's Print.
+void WirePrinting(TMainWindow& window);
+// File › Import Module: module files and data sheets as pages.
+void WireModules(TMainWindow& window);
+// The Connection menu, table pages and the table source of the calculation.
+void WireConnections(TMainWindow& window);
+
 // Help › Quick Guide and Examples, File › Recent Files, zoom, and the panels' hints.
 void WireHelp(TMainWindow& window);
 

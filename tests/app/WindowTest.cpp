@@ -591,7 +591,7 @@ TEST_F(WindowTest, ProgramPagesFromTheFileMenu) {
     auto w = Open();
     Show(*w);
     EXPECT_TRUE(w->Action(OptionsSplitWorksheet)->isChecked()) << "split is the default";
-    EXPECT_FALSE(w->Action(FileImportProgram)->isVisible()) << "modules are not built yet";
+    EXPECT_TRUE(w->Action(FileImportProgram)->isVisible());
     w->Action(FileNewProgram)->trigger();
     w->Action(FileNewDataSheet)->trigger();
     QTabWidget* tabs = w->PageList()->Tabs();

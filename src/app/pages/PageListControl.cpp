@@ -479,6 +479,15 @@ QMenu* TPageListControl::PageMenu(TPage* page) {
             fontSize_ = *size;
             emit EditorFontSizeChanged(*size);
         });
+    if (page->Kind == PageKind::Table && AskFontSize && TableFontSize && SetTableFontSize) {
+        m->addSeparator();
+        m->addAction(QStringLiteral("Font Size"), this, [this, sheet] {
+            if (!sheet->page_) return;
+            std::optional<int> size =
+                AskFontSize(Q(MsgTableFontSize), TableFontSize(*sheet->page_));
+            if (size && sheet->page_) SetTableFontSize(*sheet->page_, *size);
+        });
+    }
     if (ed && PrintPage)
         m->addAction(QStringLiteral("Print"), this, [this, sheet] {
             if (sheet->editor_) PrintPage(*sheet->editor_);

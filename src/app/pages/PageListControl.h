@@ -138,6 +138,10 @@ public:
     // Commands that need other parts of the program; their menu items appear once set.
     std::function<std::optional<int>(const QString& prompt, int current)> AskFontSize;
     std::function<void(TQBEditor& editor)> PrintPage;
+    // Table pages: the font size their grid shows, and a new one for it; their "Font Size" item
+    // appears once both are set, with AskFontSize.
+    std::function<int(TPage& page)> TableFontSize;
+    std::function<void(TPage& page, int size)> SetTableFontSize;
     std::function<bool(TPage& page)> SavePhpPage;
     std::function<bool(TPage& page)> SavePhpPageAs;
 

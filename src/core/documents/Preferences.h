@@ -234,6 +234,8 @@ public:
     bool SetInteger(TPrefId id, int32_t value);
     bool SetPair(TPrefId id, int16_t first, int16_t second);
     bool SetMargins(const TPrefMargins& margins);
+    // The margins were chosen by the user (Page Setup): printing takes them from now on.
+    void MarkMarginsValid() { marginsValid_ = true; }
     bool SetText(TPrefId id, std::string_view text);
     bool SetReal(TPrefId id, double value);
     void SetKeyboardLayout(TKeyboardLayout layout);
