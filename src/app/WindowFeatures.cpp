@@ -5,6 +5,7 @@ namespace quorbel {
 void WireFeatures(TMainWindow& window) {
     WireHelp(window);
     WirePlots(window);
+    WireCharts(window);
     WirePrinting(window);
     WireModules(window);
     WireConnections(window);

@@ -11,6 +11,8 @@ void WireFeatures(TMainWindow& window);
 
 // Insert › Plot Box.
 void WirePlots(TMainWindow& window);
+// Chart boxes: Insert › Chart Box (WindowCharts.cpp).
+void WireCharts(TMainWindow& window);
 // Page Setup, Printer Setup and Print, and the page menu's Print.
 void WirePrinting(TMainWindow& window);
 // File › Import Module: module files and data sheets as pages.

@@ -17,6 +17,8 @@
 #include "app/boxes/BoxWidget.h"
 #include "app/boxes/MsgFrame.h"
 #include "app/boxes/UndockedTable.h"
+#include "app/charts/ChartBox.h"
+#include "app/charts/ChartMenu.h"
 #include "app/dialogs/FrameDialog.h"
 #include "worksheet/Clipboard.h"
 
@@ -231,7 +233,10 @@ void TBoxLayer::BoxDeleting(TObjBox& box) {
 
 void TBoxLayer::BoxContentChanged(TObjBox& box) {
     if (next_ != nullptr) next_->BoxContentChanged(box);
-    if (TBoxWidget* w = WidgetOf(&box)) w->update();
+    if (TBoxWidget* w = WidgetOf(&box)) {
+        if (box.IsChart) w->Chart().Invalidate();
+        w->update();
+    }
 }
 
 void TBoxLayer::StackingChanged() {
@@ -329,8 +334,7 @@ bool TBoxLayer::Implemented(const TObjBox& box, TMenuSlot slot) {
     case miAngle:
         return box.IsResultBox();
     default:
-        // The chart's own items and its printing belong to the chart box.
-        return false;
+        return box.IsChart && IsChartSlot(slot);
     }
 }
 
@@ -339,6 +343,7 @@ void TBoxLayer::BuildMenu(TObjBox& box, QMenu& menu) {
         const TMenuSlot slot = TMenuSlot(s);
         const TMenuItemState& item = box.Menu[slot];
         if (!item.Visible || !Implemented(box, slot)) continue;
+        if (AddChartItems(boxes_, box, WidgetOf(&box), slot, menu)) continue;
         const std::string_view caption = box.Menu.Caption(slot);
         if (caption == MenuSeparator) {
             menu.addSeparator();
@@ -405,6 +410,15 @@ void TBoxLayer::RunCommand(TObjBox& box, TMenuSlot slot) {
         break;
     case miDelete:
         boxes_.DeleteBox(box);
+        break;
+    case miSettings:
+        OpenChartAxes(MainWindow(), boxes_, box);
+        break;
+    case miChartZoom:
+        if (TBoxWidget* w = WidgetOf(&box)) ToggleChartZoom(boxes_, box, *w);
+        break;
+    case miPrint:
+        if (TBoxWidget* w = WidgetOf(&box)) PrintChartBox(MainWindow(), box, *w);
         break;
     default:
         break;
@@ -483,8 +497,8 @@ void TBoxLayer::ChooseFont(TObjBox& box) {
 }
 
 void TBoxLayer::CopyBitmap(TObjBox& box) {
-    if (TBoxWidget* w = box.IsPlot ? WidgetOf(&box) : nullptr) {
-        QGuiApplication::clipboard()->setImage(w->PlotImage());
+    if (TBoxWidget* w = box.IsPlot || box.IsChart ? WidgetOf(&box) : nullptr) {
+        QGuiApplication::clipboard()->setImage(box.IsPlot ? w->PlotImage() : w->ChartImage());
         return;
     }
     QGuiApplication::clipboard()->setImage(RenderBoxPicture(box.Picture));

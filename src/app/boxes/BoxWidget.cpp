@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "app/boxes/BoxLayer.h"
+#include "app/charts/ChartBox.h"
 #include "app/charts/PlotBox.h"
 #include "app/dialogs/FrameDialog.h"
 
@@ -37,6 +38,16 @@ QImage TBoxWidget::PlotImage() {
     return plot_->Image();
 }
 
+TChartBox& TBoxWidget::Chart() {
+    if (!chart_) chart_ = std::make_unique<TChartBox>();
+    return *chart_;
+}
+
+QImage TBoxWidget::ChartImage() {
+    if (box_ == nullptr || !box_->IsChart) return {};
+    return Chart().Picture(*box_);
+}
+
 void TBoxWidget::Hop(std::vector<int> offsets) {
     if (hopTimer_.isActive()) move(x(), hopBase_);
     hops_ = std::move(offsets);
@@ -48,16 +59,18 @@ void TBoxWidget::Hop(std::vector<int> offsets) {
 void TBoxWidget::paintEvent(QPaintEvent* event) {
     if (box_ == nullptr) return;
     QPainter p(this);
-    if (box_->IsPlot) {
-        const QImage image = PlotImage();
+    if (box_->IsPlot || box_->IsChart) {
+        const QImage image = box_->IsPlot ? PlotImage() : ChartImage();
         if (!box_->Transparent) {
             p.drawImage(0, 0, image);
             return;
         }
         // The background colour is left out, so the page shows through.
         QPixmap pixmap = QPixmap::fromImage(image);
+        // A transparent chart is drawn on white.
+        const uint32_t clear = box_->IsChart ? ColorWhite : box_->BackColor;
         pixmap.setMask(QBitmap::fromImage(
-            image.createMaskFromColor(ColorFromBgr(box_->BackColor).rgb(), Qt::MaskOutColor)));
+            image.createMaskFromColor(ColorFromBgr(clear).rgb(), Qt::MaskOutColor)));
         p.drawPixmap(0, 0, pixmap);
         return;
     }

@@ -15,6 +15,7 @@ namespace quorbel {
 class TBoxLayer;
 class TObjBox;
 class TPlotBox;
+class TChartBox;
 
 class TBoxWidget : public QWidget {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
 
     // A plot box's picture with everything its plot arrays drew so far.
     QImage PlotImage();
+    // A chart box's chart and its picture.
+    TChartBox& Chart();
+    QImage ChartImage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +52,7 @@ private:
     TBoxLayer& layer_;
     TObjBox* box_;
     std::unique_ptr<TPlotBox> plot_;
+    std::unique_ptr<TChartBox> chart_;
     QTimer hopTimer_;
     std::vector<int> hops_;
     size_t hop_ = 0;

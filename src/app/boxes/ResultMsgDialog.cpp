@@ -107,7 +107,7 @@ TResultMsgDialog::TResultMsgDialog(QWidget* mainWindow, TBoxList& list, TObjBox&
         format_->setText(BoxText(box.Format, {}));
     } else if (chart) {
         AddLabel(QStringLiteral("Optional X-Axis reference"), 30, 96, 10);
-        xPicture_ = new TReferencePicture(box.XAxisReference, this);
+        xPicture_ = new TReferencePicture(box.ChartSettings.Axis.XAxisReference, this);
         xPicture_->setObjectName(QStringLiteral("XAxisPicture"));
         xPicture_->move(30, 112);
         xEdit_ = NewEdit(this, 30, 112);

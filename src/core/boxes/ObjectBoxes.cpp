@@ -130,19 +130,6 @@ TObjBox* TBoxList::InsertResultBox() {
     return &box;
 }
 
-TObjBox* TBoxList::InsertChartBox() {
-    if (document_.CheckPageLock()) return nullptr;
-    TObjBox& box = CreateRenderedBox(TRenderedKind::Chart);
-    box.Width = 360;
-    box.Height = 240;
-    box.Bottom = box.Top + box.Height;
-    box.Picture.Reset(box.Width, box.Height);
-    if (Observer != nullptr) Observer->BoxContentChanged(box);
-    Notify(box);
-    UndoStep();
-    return &box;
-}
-
 TObjBox* TBoxList::InsertPlotBox() {
     if (document_.CheckPageLock()) return nullptr;
     TObjBox& box = CreateRenderedBox(TRenderedKind::Plot);

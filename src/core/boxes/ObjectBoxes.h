@@ -18,6 +18,7 @@
 #include "boxes/BoxDrawing.h"
 #include "boxes/BoxMenu.h"
 #include "boxes/ResultTable.h"
+#include "charts/ChartSettings.h"
 #include "charts/Plotbox.h"
 #include "values/Numbers.h"
 #include "values/ValueState.h"
@@ -97,7 +98,6 @@ public:
     std::unique_ptr<TNumber> BoundValue;
     int32_t UndockWidth = 0, UndockHeight = 0;
     TReference Reference{};
-    TReference XAxisReference{}; // chart boxes
     std::string Format;          // at most 32 characters; a plot box's name
     std::string Text;            // the text a result box shows
     uint8_t BoxKind = bkRendered;
@@ -139,6 +139,12 @@ public:
 
     // A plot box's pen, brush and font, and what it drew since its picture was last cleared.
     TPlotCanvas Plot;
+
+    // A chart box's legend entries and axis block (the X-axis reference among them), the
+    // X-axis variable's value at the last refresh, and whether the bound value could be shown.
+    TChartSettings ChartSettings;
+    std::unique_ptr<TNumber> XAxisValue;
+    bool ChartNotApplicable = false;
 
     bool IsRendered() const { return BoxKind == bkRendered; }
     bool IsResultBox() const { return BoxKind == bkRendered && !IsChart && !IsPlot; }
@@ -307,6 +313,17 @@ public:
     // record. PlotSize rows change the box's size.
     void DrawPlot(TObjBox& box);
 
+    // --- chart boxes (ChartBox.cpp) ----------------------------------------------------------
+
+    // "Chart Serie" items and "Options" items: the menu's item number (ChartSerieCaptions,
+    // ChartOptionCaptions); the chart is drawn again and an undo step taken.
+    void SetChartSerie(TObjBox& box, int item);
+    void ToggleChartOption(TObjBox& box, int item);
+    // The settings dialogs wrote new settings: drawn again, undo step.
+    void ChartSettingsChanged(TObjBox& box);
+    // The chart drawn again from the value it has.
+    void DrawChart(TObjBox& box);
+
     // --- tables (ResultTable.cpp) ----------------------------------------------------------
 
     void MeasureTable(TObjBox& box);
@@ -338,6 +355,7 @@ private:
     void ApplyFontSize(TObjBox& box);
     void DrawNotApplicable(TObjBox& box);
     void PlotNotApplicable(TObjBox& box);
+    void LookUpXAxis(TObjBox& box, IVariableSource& source);
     void ShowFound(TObjBox& box);
     ITextMeasure& TextMeasure();
     TSize Extent(const TObjFont& font, std::string_view text);
@@ -358,6 +376,9 @@ TReference ReferenceFromText(std::string_view text);
 int ReferenceLength(const TReference& ref);
 TXString ReferenceToXString(const TReference& ref);
 std::string ReferenceText(const TReference& ref);
+
+// A chart box's menu marks follow its Options (after creation, loading and each command).
+void SyncChartMenu(TObjBox& box);
 
 // A readable dump of the list: one line per box with its kind, place, anchor, sync and links.
 std::string DumpBoxes(const TBoxList& list);

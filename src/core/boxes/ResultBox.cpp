@@ -83,7 +83,19 @@ void TBoxList::RefreshBox(TObjBox& box, IVariableSource& source) {
     box.BoundValue = std::move(value);
     box.BoundCol = first.Col;
     box.BoundRow = first.Row;
+    if (box.IsChart) LookUpXAxis(box, source);
     ShowFound(box);
+}
+
+void TBoxList::LookUpXAxis(TObjBox& box, IVariableSource& source) {
+    box.ChartNotApplicable = false;
+    box.XAxisValue.reset();
+    const TXString cells = ReferenceToXString(box.ChartSettings.Axis.XAxisReference);
+    if (cells.empty()) return;
+    TVariableRef var;
+    if (source.FindVariable(cells, var) == TLookup::Unknown || var.Value == nullptr) return;
+    source.MarkReferenced(var);
+    box.XAxisValue = CopyOf(*var.Value);
 }
 
 void TBoxList::DrawNotApplicable(TObjBox& box) {
@@ -92,6 +104,11 @@ void TBoxList::DrawNotApplicable(TObjBox& box) {
     if (box.IsPlot) {
         PlotNotApplicable(box);
         return;
+    }
+    if (box.IsChart) {
+        box.ChartNotApplicable = true;
+        box.XAxisValue.reset();
+        if (Observer != nullptr) Observer->BoxContentChanged(box);
     }
     box.Picture.Reset(box.Width, box.Height);
     box.Picture.Fill({0, 0, box.Width, box.Height}, ColorWhite);
@@ -299,7 +316,7 @@ void TResultMsg::StartTyping(TReferenceField field) {
         box_.Reference = TReference{};
     } else {
         XAxisTyped = true;
-        box_.XAxisReference = TReference{};
+        box_.ChartSettings.Axis.XAxisReference = TReference{};
     }
 }
 
@@ -346,7 +363,7 @@ bool TResultMsg::Paste(TReferenceField field, const TRect* selection) {
     collected = TReference{};
     std::copy(cells.begin(), cells.end(), collected.begin());
     count = static_cast<int32_t>(cells.size());
-    (reference ? box_.Reference : box_.XAxisReference) = collected;
+    (reference ? box_.Reference : box_.ChartSettings.Axis.XAxisReference) = collected;
     list_.Notify(box_);
     return true;
 }
@@ -367,7 +384,7 @@ bool TResultMsg::Ok(const std::string& typedReference, const std::string& format
         return false;
     }
     if (ReferenceTyped) box_.Reference = ReferenceFromText(typedReference);
-    if (XAxisTyped) box_.XAxisReference = ReferenceFromText(typedXAxis);
+    if (XAxisTyped) box_.ChartSettings.Axis.XAxisReference = ReferenceFromText(typedXAxis);
     if (box_.IsResultBox()) {
         box_.Format = format;
         list_.Redraw(box_);

@@ -15,8 +15,41 @@ TBoxFont ToBoxFont(const TObjFont& f) {
     return {f.Name, f.Charset, f.Size, f.Style, static_cast<int32_t>(f.Color)};
 }
 
-bool IsZeroReference(const TReference& ref) {
-    return std::all_of(ref.begin(), ref.end(), [](const TXChar& c) { return c.IsZero(); });
+TChartAxisBlock ToChartAxis(const TAxisBlock& a) {
+    return {a.AxisFlags,     a.Reserved4,      a.XAxisPercent, a.YAxisPercent,
+            a.Reserved24,    a.XAxisReference, a.Reserved360};
+}
+
+TAxisBlock ToAxisBlock(const TChartAxisBlock& a) {
+    return {a.AxisFlags,     a.Reserved4,      a.XAxisPercent, a.YAxisPercent,
+            a.Reserved24,    a.XAxisReference, a.Reserved360};
+}
+
+// A chart box read without its legend record starts with the legend of a new chart box.
+TChartSettings ChartSettingsOf(const TBoxRecord& rec) {
+    const TBoxFont& f = rec.BoxFont;
+    TChartSettings s;
+    if (!rec.Legend) {
+        s = NewChartSettings({f.Name, f.Charset, f.Size, f.Style, uint32_t(f.Color)});
+    } else {
+        const TBoxFont& lf = rec.Legend->Font;
+        s.LegendAlign = rec.Legend->Align;
+        s.LegendFont = {lf.Name, lf.Charset, lf.Size, lf.Style, uint32_t(lf.Color)};
+        for (const TLegendEntry& e : rec.Legend->Entries) {
+            s.SeriesTexts.push_back(e.Text.substr(0, SeriesTextMax));
+            s.SeriesColors.push_back(uint32_t(e.Color));
+        }
+    }
+    if (rec.Axis) s.Axis = ToChartAxis(*rec.Axis);
+    return s;
+}
+
+TLegend LegendOf(const TChartSettings& s) {
+    const TChartFont& f = s.LegendFont;
+    TLegend legend{s.LegendAlign, {f.Name, f.Charset, f.Size, f.Style, int32_t(f.Color)}, {}};
+    for (size_t i = 0; i < s.SeriesColors.size(); ++i)
+        legend.Entries.push_back({s.SeriesTexts[i], int32_t(s.SeriesColors[i])});
+    return legend;
 }
 
 // What the rendered box's menu shows right after loading: its kind's items, its sync mode and
@@ -79,8 +112,9 @@ void ApplyRecord(const TBoxRecord& rec, TObjBox& box) {
             box.Bottom = box.Top + box.Height;
         }
         box.AngleChanged = box.Angle != 0;
-        if (box.IsChart && rec.Axis) box.XAxisReference = rec.Axis->XAxisReference;
+        if (box.IsChart) box.ChartSettings = ChartSettingsOf(rec);
         BuildRenderedMenu(box);
+        if (box.IsChart) SyncChartMenu(box);
         PaintLoaded(box);
         return;
     default:
@@ -93,8 +127,6 @@ TBoxExtras ExtrasOf(const TBoxRecord& rec) {
     e.Picture = rec.Picture;
     e.Rtf = rec.Rtf;
     e.TextOptions = rec.TextOptions;
-    e.Legend = rec.Legend;
-    e.Axis = rec.Axis;
     e.SliderName = rec.SliderName;
     e.TrackPosition = rec.TrackPosition;
     return e;
@@ -119,15 +151,8 @@ void PutExtras(const TObjBox& box, const TBoxExtras* e, TBoxRecord& rec) {
         return;
     case TBoxKind::Rendered:
         if (!box.IsChart) return;
-        if (e) {
-            rec.Legend = e->Legend;
-            rec.Axis = e->Axis;
-        }
-        // The X-axis reference is edited on the live box; the rest of the block travels as read.
-        if (rec.Axis || !IsZeroReference(box.XAxisReference)) {
-            if (!rec.Axis) rec.Axis.emplace();
-            rec.Axis->XAxisReference = box.XAxisReference;
-        }
+        rec.Legend = LegendOf(box.ChartSettings);
+        rec.Axis = ToAxisBlock(box.ChartSettings.Axis);
         return;
     }
 }

@@ -2,8 +2,9 @@
 // The boxes between the worksheet file and the live box list. A file, an undo snapshot or
 // quorbel-calc's output carries every box as a TBoxRecord; the window and the calculation work
 // on TObjBox in a TBoxList. What a live box does not hold yet (picture bytes, rich text, text
-// box options, a chart's legend and axis block, a slider's name and track position) is kept in
-// a TBoxExtras store beside the list, by box Id, and goes back into the records on writing.
+// box options, a slider's name and track position) is kept in a TBoxExtras store beside the
+// list, by box Id, and goes back into the records on writing. Chart boxes keep their legend and
+// axis block themselves.
 
 #include <cstdint>
 #include <map>
@@ -21,8 +22,6 @@ struct TBoxExtras {
     TPicture Picture;            // picture boxes
     std::string Rtf;             // text boxes
     TTextBoxOptions TextOptions; // text boxes
-    std::optional<TLegend> Legend;
-    std::optional<TAxisBlock> Axis;
     std::string SliderName;
     int16_t TrackPosition = 0;
     friend bool operator==(const TBoxExtras&, const TBoxExtras&) = default;

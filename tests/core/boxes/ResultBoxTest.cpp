@@ -390,7 +390,7 @@ TEST_F(ReferenceDialogTest, TypedReferencesAndFormats) {
     EXPECT_FALSE(chartDialog.Ok("y", "", std::string(32, 'x')));
     EXPECT_EQ(feedback.Messages.back(), "X-Axis string to long");
     EXPECT_TRUE(chartDialog.Ok("y", "", "x"));
-    EXPECT_EQ(ReferenceText(chart.XAxisReference), "x");
+    EXPECT_EQ(ReferenceText(chart.ChartSettings.Axis.XAxisReference), "x");
 
     EXPECT_EQ(ReferenceDialogCaption(box), " Quorbel - Result box reference");
     EXPECT_EQ(ReferenceDialogCaption(chart), " Quorbel - Chart box reference");

@@ -120,7 +120,14 @@ TEST_F(BoxRecordsTest, EveryKindComesBackAsItWasRead) {
     EXPECT_EQ(result.ChildCount, 1);
     EXPECT_TRUE(list.At(4)->IsChart);
     EXPECT_EQ(list.At(4)->Options, 0x3u) << "the kind bit is not kept as an option";
-    EXPECT_EQ(ReferenceText(list.At(4)->XAxisReference), "t");
+    // The chart's legend and axis block live in the box, reserved bytes and all.
+    const TChartSettings& chartSettings = list.At(4)->ChartSettings;
+    EXPECT_EQ(ReferenceText(chartSettings.Axis.XAxisReference), "t");
+    EXPECT_EQ(chartSettings.Axis.XAxisPercent, 12.5);
+    EXPECT_EQ(chartSettings.Axis.Reserved360[7], 0x42);
+    EXPECT_EQ(chartSettings.SeriesTexts, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(chartSettings.SeriesLastIndex(), 1);
+    EXPECT_EQ(chartSettings.LegendAlign, laTop);
     EXPECT_TRUE(list.At(5)->IsPlot);
     EXPECT_EQ(list.At(6)->TextBoxState, 2);
     EXPECT_EQ(list.StackOrder().front(), list.At(1)); // sent to the back
@@ -183,7 +190,7 @@ TEST_F(BoxRecordsTest, NewAndRepeatedIdsBecomeUnique) {
     child.SyncMode = smObjectSync;
     ++parent.ChildCount;
     TObjBox& chart = list.CreateRenderedBox(TRenderedKind::Chart);
-    chart.XAxisReference = Ref("t");
+    chart.ChartSettings.Axis.XAxisReference = Ref("t");
 
     std::vector<TBoxRecord> back;
     BoxesToRecords(list, extras, back);
