@@ -331,6 +331,12 @@ void TMainWindow::CalculationStarted() {
     progress_->show();
 }
 
+void TMainWindow::SetCalculationHeld(bool held) {
+    const bool running = ProgramState().Busy && !held;
+    progress_->setVisible(running);
+    status_->setVisible(!running);
+}
+
 void TMainWindow::CancelCalculationClick() {
     cancelButton_->SetFill(Qt::blue);
     ProgramState().BreakRequested = true;

@@ -116,6 +116,11 @@ public:
     void Handle(TCommandId id, std::function<void()> handler);
     void EnableFeature(TFeature feature);
     TCalcHost& CalcHost() { return *host_; }
+    // The debugger holds the running program: the status line shows where, the progress bar
+    // stands still out of sight until the program goes on.
+    void SetCalculationHeld(bool held);
+    // Called after the commands were shown and enabled anew.
+    std::function<void()> CommandsUpdated;
     TPageInput* PageInput() { return input_.get(); }
     ISettingsStore* SettingsStore() const { return store_; }
 

@@ -585,6 +585,7 @@ void TMainWindow::UpdateCommands() {
     QAction* storage = actions_.at(TCommandId::OptionsSettingsStorage);
     storage->setText(Text(StorageCaption(useRegistry_)));
     storage->setChecked(true);
+    if (CommandsUpdated) CommandsUpdated();
 }
 
 // ---- commands ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@ void WireFeatures(TMainWindow& window) {
     WirePrinting(window);
     WireModules(window);
     WireConnections(window);
+    WireDebugger(window);
     (void)window;
 }
 

@@ -20,6 +20,9 @@ void WireModules(TMainWindow& window);
 // The Connection menu, table pages and the table source of the calculation.
 void WireConnections(TMainWindow& window);
 
+// The Debug menu and the debugger's dock (WindowDebugger.cpp).
+void WireDebugger(TMainWindow& window);
+
 // Help › Quick Guide and Examples, File › Recent Files, zoom, and the panels' hints.
 void WireHelp(TMainWindow& window);
 
