@@ -607,6 +607,7 @@ TFuzzTarget FuzzTargetByName(const std::string& name) {
     if (name == "clipboard") return FuzzClipboard;
     if (name == "calculation") return FuzzCalculation;
     if (name == "program") return FuzzProgram;
+    if (name == "php_answer") return FuzzPhpAnswer;
     if (name == "data_sheet") return FuzzDataSheet;
     return nullptr;
 }

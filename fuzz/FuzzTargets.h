@@ -46,6 +46,11 @@ TFuzzResult FuzzCalculation(const uint8_t* data, size_t size);
 // the compare switch the page runs again without the evaluator's fast form: both must agree.
 TFuzzResult FuzzProgram(const uint8_t* data, size_t size);
 
+// What a PHP script echoes, read as the answer of a call: each kind of answer comes from the
+// texts that make it and carries what it promises (a script error its message without tags
+// or line breaks, a field or a value with no error, a failure with one).
+TFuzzResult FuzzPhpAnswer(const uint8_t* data, size_t size);
+
 // A data sheet read as a field from the bytes as its file would give them: the field must be
 // rectangular once it is two-dimensional, and a failure must come with its error.
 TFuzzResult FuzzDataSheet(const uint8_t* data, size_t size);
@@ -58,7 +63,7 @@ void BuildRawPageForFuzz(TEditText& page, uint8_t switches, const uint8_t* data,
 std::string DescribeFuzzResult(const TFuzzResult& result);
 
 // The target of a name ("page_text", "recognition", "numbers", "clipboard", "calculation",
-// "program", "data_sheet"); null for others.
+// "program", "data_sheet", "php_answer"); null for others.
 using TFuzzTarget = TFuzzResult (*)(const uint8_t*, size_t);
 TFuzzTarget FuzzTargetByName(const std::string& name);
 

@@ -8,6 +8,7 @@ void WireFeatures(TMainWindow& window) {
     WireCharts(window);
     WirePrinting(window);
     WireModules(window);
+    WirePhp(window);
     WireConnections(window);
     WireDebugger(window);
     (void)window;

@@ -17,6 +17,9 @@ void WireCharts(TMainWindow& window);
 void WirePrinting(TMainWindow& window);
 // File › Import Module: module files and data sheets as pages.
 void WireModules(TMainWindow& window);
+// PHP pages: their functions called by formulas, File › Import Module › PHP Script, and the
+// page menu's Save and Save As of PHP pages (WindowPhp.cpp).
+void WirePhp(TMainWindow& window);
 // The Connection menu, table pages and the table source of the calculation.
 void WireConnections(TMainWindow& window);
 

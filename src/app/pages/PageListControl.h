@@ -118,6 +118,11 @@ public:
 
     // The page menu's commands.
     bool RenamePage(TPage* page);
+    // Renames the page and its tab without asking; false, and nothing changes, when the name
+    // is refused.
+    bool RenamePageTo(TPage& page, const QString& name) {
+        return RenameModulePage(page, name.toStdString());
+    }
     bool SavePage(TPage* page);
     bool SavePageAs(TPage* page);
     // Asks "Save changes to file ?" where the page calls for it; false when the page stays.
@@ -144,6 +149,9 @@ public:
     std::function<void(TPage& page, int size)> SetTableFontSize;
     std::function<bool(TPage& page)> SavePhpPage;
     std::function<bool(TPage& page)> SavePhpPageAs;
+    // The file a PHP page is saved as, chosen in folder with name suggested; empty when
+    // cancelled.
+    std::function<QString(const QString& folder, const QString& name)> AskPhpSaveFileName;
 
 signals:
     void PagesShownChanged(bool shown);

@@ -1,5 +1,6 @@
 #include "pages/PhpCall.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "pages/DataSheet.h"
@@ -311,6 +312,37 @@ bool ReadPhpAnswer(std::string_view text, TPhpAnswer& answer, TNumber& value) {
         value.SetReal(double(x));
     else
         value.SetText(text);
+    return true;
+}
+
+std::string PhpScriptOpenMessage(std::string_view name) {
+    return "PHP Script \"" + std::string(name) + "\" already open";
+}
+
+std::string PhpNotSavedMessage(std::string_view name) {
+    return "\nFile not saved\n\n" + std::string(name) + " in use";
+}
+
+std::string WithPhpExtension(std::string_view fileName) {
+    const std::string_view end =
+        fileName.substr(fileName.size() - std::min(fileName.size(), PhpExtension.size()));
+    std::string out(fileName);
+    if (UpperText(end) != UpperText(PhpExtension)) out += PhpExtension;
+    return out;
+}
+
+std::string PhpPageNameOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    file.remove_suffix(std::min(file.size(), PhpExtension.size()));
+    return std::string(file);
+}
+
+bool PhpFilePath(std::string_view folder, std::string_view name, std::string& path) {
+    if (!IsPageIdentifier(name)) return false;
+    path = std::string(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += std::string(name) + std::string(PhpExtension);
     return true;
 }
 

@@ -106,6 +106,26 @@ struct TPhpPage {
     IErrorEditor* Editor = nullptr;
 };
 
+// ---- PHP files ----
+
+constexpr std::string_view PhpExtension = ".php";
+// The filters of the open and the save dialog of PHP files.
+constexpr std::string_view PhpOpenFilter = "Quorbel PHP files (*.php *.PHP)";
+constexpr std::string_view PhpSaveFilter = "Quorbel module files (*.php *.PHP)";
+
+// "PHP Script "<name>" already open"
+std::string PhpScriptOpenMessage(std::string_view name);
+// "\nFile not saved\n\n<name> in use"
+std::string PhpNotSavedMessage(std::string_view name);
+// fileName with ".php" appended unless it ends so already (in any case).
+std::string WithPhpExtension(std::string_view fileName);
+// What a PHP file saved as path names its page: the file name without its last four
+// characters.
+std::string PhpPageNameOf(std::string_view path);
+// folder/name.php; false when name is no page identifier, so that a name never leads out of
+// the folder.
+bool PhpFilePath(std::string_view folder, std::string_view name, std::string& path);
+
 // page.function(arguments) into result. False with the error recorded (a script error that
 // names a line lies in the page: the error source is its editor), or without one when the
 // script answered nothing.

@@ -85,7 +85,7 @@ TEST(PollBudget, EndsAnEndlessLoopAsAUserBreakAndSparesAFiniteOne) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
                          ::testing::Values("page_text", "recognition", "numbers", "clipboard",
-                                           "calculation", "program", "data_sheet"),
+                                           "calculation", "program", "data_sheet", "php_answer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
