@@ -601,6 +601,7 @@ std::string DescribeFuzzResult(const TFuzzResult& result) {
 }
 
 TFuzzTarget FuzzTargetByName(const std::string& name) {
+    if (name == "worksheet_file") return FuzzWorksheetFile;
     if (name == "page_text") return FuzzPageText;
     if (name == "recognition") return FuzzRecognition;
     if (name == "numbers") return FuzzNumbers;

@@ -55,6 +55,10 @@ TFuzzResult FuzzPhpAnswer(const uint8_t* data, size_t size);
 // rectangular once it is two-dimensional, and a failure must come with its error.
 TFuzzResult FuzzDataSheet(const uint8_t* data, size_t size);
 
+// Bytes opened as a worksheet file: read, its boxes made live and laid out on the page as
+// the window lays them out, then written from the live list and read back.
+TFuzzResult FuzzWorksheetFile(const uint8_t* data, size_t size);
+
 // The recognition target's raw cells (switches as its byte 0) written into page.
 class TEditText;
 void BuildRawPageForFuzz(TEditText& page, uint8_t switches, const uint8_t* data, size_t size);
@@ -62,8 +66,8 @@ void BuildRawPageForFuzz(TEditText& page, uint8_t switches, const uint8_t* data,
 // "ok", "error: <detail>" or "FAULT: <detail>".
 std::string DescribeFuzzResult(const TFuzzResult& result);
 
-// The target of a name ("page_text", "recognition", "numbers", "clipboard", "calculation",
-// "program", "data_sheet", "php_answer"); null for others.
+// The target of a name ("worksheet_file", "page_text", "recognition", "numbers", "clipboard",
+// "calculation", "program", "data_sheet", "php_answer"); null for others.
 using TFuzzTarget = TFuzzResult (*)(const uint8_t*, size_t);
 TFuzzTarget FuzzTargetByName(const std::string& name);
 

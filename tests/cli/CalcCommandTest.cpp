@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,11 @@ struct TRun {
     std::string Out;
 };
 
-TRun RunCalc(const std::string& args) {
-    std::string command = std::string(QUORBEL_CALC) + " " + args + " 2>/dev/null";
+// prefix goes before the command: a wrapper such as "timeout 30 ", or the whole program
+// ("script ") when args start with its own options.
+TRun RunCalc(const std::string& args, const std::string& prefix = "") {
+    std::string command = prefix + (prefix == "script " ? "" : std::string(QUORBEL_CALC) + " ") +
+                          args + " 2>/dev/null";
     TRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -341,6 +345,104 @@ TEST_F(CalcCommand, DumpShowsHowThePageIsRead) {
     EXPECT_NE(RunCalc(in + " --dump symbols").Out.find("global\n"), std::string::npos);
     EXPECT_EQ(RunCalc(in + " --dump nonsense").Status, 2);
     EXPECT_EQ(RunCalc(Write("bad.txt", "x=(1+=\n") + " --dump code").Status, 1);
+}
+
+// Only regular files (and standard input) are inputs, and none larger than a worksheet can be:
+// anything else is refused at once, exit 2, and the output is not touched.
+TEST_F(CalcCommand, InputsThatAreNoPlainFilesAreRefusedAndWriteNothing) {
+    ASSERT_EQ(::mkfifo((dir / "fifo.qbc").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.txt");
+    for (const char* name : {"big.txt", "big.qbc"}) {
+        // Sparse: the size is there without the disk space.
+        Write(name, "a=1\n");
+        std::filesystem::resize_file(dir / name, (size_t(256) << 20) + 1);
+    }
+    const std::string out = Write("keep.txt", "kept\n");
+    for (const std::string& input :
+         {(dir / "fifo.qbc").string(), (dir / "fifo.txt").string(), (dir / "folder.txt").string(),
+          dir.string(), std::string("/dev/zero"), (dir / "big.txt").string(),
+          (dir / "big.qbc").string()}) {
+        SCOPED_TRACE(input);
+        // A hang shows as the status of timeout, not as a test that never ends.
+        TRun run = RunCalc(input + " --out " + out, "timeout 30 ");
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(ReadAll(out), "kept\n");
+    }
+}
+
+// Ctrl+C while an input statement waits on standard input cancels the calculation as the
+// cancel button does; a second Ctrl+C ends the program whatever it does.
+TEST_F(CalcCommand, InterruptWhileInputWaitsEndsWithUserBreak) {
+    const std::string page =
+        Write("ask.txt", "x=m.ask()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                         "function ask()\n  define v = 0\n  input \"Value\", v, \"7\"\n"
+                         "  result = v\nend\n");
+    const std::string out = (dir / "out.txt").string();
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Standard input stays open and silent: the statement waits.
+        dup2(input[0], STDIN_FILENO);
+        close(input[1]);
+        freopen("/dev/null", "w", stdout);
+        execl(QUORBEL_CALC, QUORBEL_CALC, page.c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    usleep(2000 * 1000);
+    kill(child, SIGINT);
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        usleep(10 * 1000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGINT);
+        for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+            usleep(10 * 1000);
+        close(input[1]);
+        FAIL() << "the first interrupt did not end the wait for input";
+    }
+    close(input[1]);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadAll(out).substr(0, 11), "x=m.ask()=\n") << "no results are written";
+}
+
+// On a terminal, a program's display text shows its control characters instead of obeying
+// them; into a pipe or a file it goes as it is.
+TEST_F(CalcCommand, ControlCharactersReachATerminalVisibly) {
+    const std::string page =
+        Write("esc.txt", "x=m.f()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                         "function f()\n  display \"a\x1b]0;title\x07"
+                         "b\x1b[2J\tc\"\n"
+                         "  result = 1\nend\n");
+    const std::string raw = "a\x1b]0;title\x07"
+                            "b\x1b[2J\tc\n";
+    EXPECT_EQ(RunCalc(page).Out.substr(0, raw.size()), raw);
+    // script(1) gives the program a terminal of its own.
+    TRun terminal =
+        RunCalc("-qec '" + std::string(QUORBEL_CALC) + " " + page + "' /dev/null", "script ");
+    const std::string shown = "a\\x1B]0;title\\x07b\\x1B[2J\tc\r\n";
+    EXPECT_EQ(terminal.Out.substr(0, shown.size()), shown) << terminal.Out;
+    EXPECT_EQ(terminal.Out.find('\x1b'), std::string::npos);
+}
+
+// A high-precision literal keeps at most 1024 digits, so squaring a million-digit one is as
+// quick as any other product and can be cancelled like any other.
+TEST_F(CalcCommand, AHugeHighPrecisionLiteralIsRoundedToItsBound) {
+    const std::string page =
+        Write("big.txt", "x=m.f()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
+                         "function f()\n  define a = " +
+                             std::string(1000000, '7') + "\n  result = a * a\nend\n");
+    TRun run = RunCalc(page + " --high-precision on --flt 20");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
+              "x=m.f()=60493827160493827160\xE2\x90\xA3"
+              "10\xC2\xB9\xE2\x81\xB9\xE2\x81\xB9"
+              "\xE2\x81\xB9\xE2\x81\xB9\xE2\x81\xB8\xE2\x81\xB0");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace quorbel {
 
@@ -403,16 +404,26 @@ void TBoxList::BringToFront(TObjBox& box) {
 }
 
 void TBoxList::ApplyStacking() {
+    // As the stacking commands one box after the other in list order would leave it, in one
+    // pass: each box sent to the back goes below those sent before it, each brought to the
+    // front above those brought before it, the others keep their order in between.
+    std::vector<TObjBox*> back, front;
     for (const auto& b : boxes_) {
         if (b->SentToBack) {
-            MoveInStack(stack_, b.get(), true);
+            back.push_back(b.get());
             b->BroughtToFront = false;
         } else if (b->BroughtToFront) {
-            MoveInStack(stack_, b.get(), false);
+            front.push_back(b.get());
         }
         b->Menu.Check(miSendToBack, b->SentToBack);
         b->Menu.Check(miBringToFront, b->BroughtToFront);
     }
+    std::vector<TObjBox*> order(back.rbegin(), back.rend());
+    order.reserve(stack_.size());
+    for (TObjBox* b : stack_)
+        if (!b->SentToBack && !b->BroughtToFront) order.push_back(b);
+    order.insert(order.end(), front.begin(), front.end());
+    stack_ = std::move(order);
     if (Observer != nullptr) Observer->StackingChanged();
 }
 
@@ -574,10 +585,15 @@ TObjBox* TBoxList::FindById(int64_t id) const {
 }
 
 void TBoxList::LinkParents() {
+    std::unordered_map<int64_t, TObjBox*> byId;
+    byId.reserve(boxes_.size());
+    for (const auto& b : boxes_)
+        byId.try_emplace(b->Id, b.get());
     for (const auto& b : boxes_) {
         if (!b->IsRendered() || b->ParentId <= 0) continue;
-        TObjBox* parent = FindById(b->ParentId);
-        if (parent == nullptr) continue;
+        auto found = byId.find(b->ParentId);
+        if (found == byId.end()) continue;
+        TObjBox* parent = found->second;
         // A file may name the box itself or one of its followers as parent.
         if (parent == b.get() || IsDescendant(*parent, *b)) {
             SwitchToNonSync(*b);

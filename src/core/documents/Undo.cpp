@@ -12,6 +12,7 @@ TUndoRing::TUndoRing(TEditText& page, IUndoClient* client) : page_(page), client
 void TUndoRing::ResetUndo() {
     for (auto& stream : streams_)
         stream.reset();
+    contents_.fill({});
     // The empty stream is the empty page a new worksheet starts from.
     streams_[0].emplace();
     top_ = 1;
@@ -41,6 +42,50 @@ TBytes* TUndoRing::Stream(int slot) {
     return s ? &*s : nullptr;
 }
 
+const TBytes* TUndoRing::SharedPicture(int slot, size_t k) const {
+    const auto& pictures = contents_[size_t(Wrap(slot))].Pictures;
+    return k < pictures.size() ? pictures[k].get() : nullptr;
+}
+
+namespace {
+
+// The shared copy of bytes: one that before already holds when it is the same, else a new one
+// that takes the bytes over. Empty contents are not kept.
+template <class T>
+std::shared_ptr<const T> Share(T& bytes, const std::vector<std::shared_ptr<const T>>& before) {
+    if (bytes.empty()) return nullptr;
+    for (const auto& held : before)
+        if (held && *held == bytes) {
+            T().swap(bytes);
+            return held;
+        }
+    return std::make_shared<const T>(std::move(bytes));
+}
+
+} // namespace
+
+TUndoRing::TContents TUndoRing::TakeContents(TWorksheetModel& model, const TContents& before) {
+    TContents c;
+    for (TBoxRecord& box : model.Boxes) {
+        if (box.Kind == TBoxKind::Picture)
+            c.Pictures.push_back(Share(box.Picture.Bytes, before.Pictures));
+        if (box.Kind == TBoxKind::TextBox) c.Rtf.push_back(Share(box.Rtf, before.Rtf));
+    }
+    return c;
+}
+
+void TUndoRing::PutContents(const TContents& c, TWorksheetModel& model) {
+    size_t picture = 0, text = 0;
+    for (TBoxRecord& box : model.Boxes) {
+        if (box.Kind == TBoxKind::Picture && picture < c.Pictures.size()) {
+            if (const auto& bytes = c.Pictures[picture++]) box.Picture.Bytes = *bytes;
+        }
+        if (box.Kind == TBoxKind::TextBox && text < c.Rtf.size()) {
+            if (const auto& rtf = c.Rtf[text++]) box.Rtf = *rtf;
+        }
+    }
+}
+
 void TUndoRing::RecordUndoStep() {
     if (suppressed_ || restoring_) return;
     page_.ComputeUsedCol();
@@ -56,16 +101,22 @@ void TUndoRing::RecordUndoStep() {
     PageToModel(page_, scratch_);
     auto& slot = streams_[size_t(top_)];
     slot.reset();
+    TContents contents = TakeContents(scratch_, contents_[size_t(Wrap(top_ - 1))]);
     // A snapshot that cannot be written still takes its place in the ring, as a stream that
     // cannot be read: undo then stops there instead of skipping a state.
     TBytes bytes;
     if (WriteWorksheet(scratch_, bytes, TWriteTarget::Snapshot)) slot = std::move(bytes);
+    contents_[size_t(top_)] = std::move(contents);
 
     top_ = Wrap(top_ + 1);
     size_ = top_;
     if (!page_.PageLocked) page_.Modified = true;
     undoEmpty_ = false;
     redoEmpty_ = true;
+}
+
+bool TUndoRing::ReadSnapshot(int slot, TWorksheetModel& model) {
+    return Load(Wrap(slot), model);
 }
 
 bool TUndoRing::Load(int slot, TWorksheetModel& model) {
@@ -75,7 +126,11 @@ bool TUndoRing::Load(int slot, TWorksheetModel& model) {
         return false;
     }
     if (client_ != nullptr) client_->FillSnapshot(model);
-    if (!stream->empty()) return ReadWorksheet(*stream, model);
+    if (!stream->empty()) {
+        if (!ReadWorksheet(*stream, model)) return false;
+        PutContents(contents_[size_t(slot)], model);
+        return true;
+    }
     // The empty page (a model without planes) keeps the settings and the lock in force.
     model.UsedCol = model.UsedRow = 0;
     model.Boxes.clear();

@@ -1,9 +1,16 @@
 #pragma once
 // Undo and redo by whole worksheets: after every change the page is written into memory in the
 // worksheet file's snapshot form, and a ring of 200 such streams holds the history.
+//
+// The bulky contents of boxes (picture bytes, rich text) stay out of the streams: a snapshot
+// holds them beside its stream, shared with the other snapshots that hold the same, so that a
+// keystroke on a page with large pictures neither copies nor compresses them again.
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "documents/FileRecords.h"
 #include "documents/WorksheetModel.h"
@@ -61,18 +68,34 @@ public:
     // new page stands for the empty page.
     const TBytes* Stream(int slot) const;
     TBytes* Stream(int slot);
+    // The state a slot holds, with its boxes' contents put back; false when there is none or it
+    // cannot be read.
+    bool ReadSnapshot(int slot, TWorksheetModel& model);
+    // The picture bytes of the k-th picture box of a slot, as the ring shares them; null when
+    // there are none.
+    const TBytes* SharedPicture(int slot, size_t k) const;
 
     // Records the steps that edits of the page report.
     void PageEdited(TEditEvent event) override;
 
 private:
+    // What a snapshot keeps beside its stream, by the order of the picture boxes and of the
+    // text boxes among its records.
+    struct TContents {
+        std::vector<std::shared_ptr<const TBytes>> Pictures;
+        std::vector<std::shared_ptr<const std::string>> Rtf;
+    };
     static int Wrap(int slot) { return (slot % Slots + Slots) % Slots; }
+    // Moves the boxes' contents out of model, sharing what the snapshot before already holds.
+    TContents TakeContents(TWorksheetModel& model, const TContents& before);
+    static void PutContents(const TContents& contents, TWorksheetModel& model);
     bool Load(int slot, TWorksheetModel& model);
     void Apply(const TWorksheetModel& model);
 
     TEditText& page_;
     IUndoClient* client_;
     std::array<std::optional<TBytes>, Slots> streams_;
+    std::array<TContents, Slots> contents_;
     // Every step writes through the same model, so typing costs no page-sized allocation.
     TWorksheetModel scratch_;
     int top_ = 1;

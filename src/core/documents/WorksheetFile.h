@@ -30,6 +30,7 @@ enum class TFileError : uint8_t {
     CannotRead,   // the file cannot be opened or read
     CannotWrite,  // the file cannot be written; the old one is kept
     TooLarge,     // a page, text or picture too large for the format
+    NotAFile,     // a directory, FIFO or device named as the file
 };
 
 // The text recorded in the pending-error record for each error.
@@ -44,8 +45,13 @@ struct TFileIssue {
 
 // The largest picture a file may hold once inflated, and the most all its compressed pictures
 // may inflate to together; a larger claim is refused before any memory is spent on it.
-constexpr size_t MaxPictureBytes = size_t(256) << 20;
-constexpr size_t MaxPictureTotal = size_t(512) << 20;
+// A picture of 4096 x 4096 pixels of 32 bits is 64 MiB: more than a box on a worksheet ever
+// shows.
+constexpr size_t MaxPictureBytes = size_t(64) << 20;
+constexpr size_t MaxPictureTotal = size_t(128) << 20;
+// The program, data and script pages a file may hold, and their text together.
+constexpr size_t MaxPages = 1000;
+constexpr size_t MaxPageTextTotal = size_t(64) << 20;
 
 // Reads a whole worksheet stream. On success model is replaced by what the stream holds; the
 // page settings start from those model had, since a stream need not carry every setting (and
@@ -70,8 +76,10 @@ bool LoadWorksheetFile(const std::string& path, TWorksheetModel& model,
 
 // Writes the file to a temporary file beside path and renames it over path only once it is
 // complete and flushed, so a failed save leaves the old file as it was.
-bool SaveWorksheetFile(const std::string& path, const TWorksheetModel& model);
-bool WriteFileAtomically(const std::string& path, TByteView bytes);
+// problem, when given, gets the reason of a failure.
+bool SaveWorksheetFile(const std::string& path, const TWorksheetModel& model,
+                       std::string* problem = nullptr);
+bool WriteFileAtomically(const std::string& path, TByteView bytes, std::string* problem = nullptr);
 
 // The records of a stream, one line each: offset, tag, payload length, the length of the data
 // that follows the payload, and the decoded header fields; the line of the failure, if any.

@@ -20,6 +20,20 @@ void TWorksheetModel::AllocatePlanes() {
     Overlay.resize(PageCells);
 }
 
+void BoundBoxRecord(TBoxRecord& r) {
+    auto bound = [](int32_t& v, int32_t limit, int32_t low) { v = std::clamp(v, low, limit); };
+    bound(r.AnchorCol, MaxBoxAnchorCell, -MaxBoxAnchorCell);
+    bound(r.AnchorRow, MaxBoxAnchorCell, -MaxBoxAnchorCell);
+    for (int32_t* v :
+         {&r.AnchorDX, &r.AnchorDY, &r.Left, &r.Top, &r.DragX, &r.DragY, &r.ParentDX, &r.ParentDY})
+        bound(*v, MaxBoxCoordinate, -MaxBoxCoordinate);
+    bound(r.Width, MaxBoxExtent, 0);
+    bound(r.Height, MaxBoxExtent, 0);
+    r.Angle %= 3600;
+    for (int64_t* id : {&r.Id, &r.ParentId})
+        if (*id < 1 || *id > MaxBoxId) *id = 0;
+}
+
 void ComputeExtents(TWorksheetModel& model) {
     model.UsedCol = 0;
     model.UsedRow = 0;

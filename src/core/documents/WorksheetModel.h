@@ -163,6 +163,18 @@ struct TBoxRecord {
     friend bool operator==(const TBoxRecord&, const TBoxRecord&) = default;
 };
 
+// What a box record may hold once read. A file stores pixels as int32 and numbers as int64;
+// the box layout adds and multiplies them with cell sizes, so each is bounded first: pixel
+// positions and offsets to +-MaxBoxCoordinate, width and height to 0..MaxBoxExtent, anchor
+// cells to +-MaxBoxAnchorCell, the angle to less than one turn. A number outside 1..MaxBoxId
+// (the file's short form keeps 32 bits) names no box: it reads as 0, so the box gets a fresh
+// number and a parent link is dropped.
+constexpr int32_t MaxBoxCoordinate = 1 << 20;
+constexpr int32_t MaxBoxExtent = 1 << 13;
+constexpr int32_t MaxBoxAnchorCell = 1 << 12;
+constexpr int64_t MaxBoxId = INT32_MAX;
+void BoundBoxRecord(TBoxRecord& record);
+
 struct TWorksheetModel {
     TWorksheetModel();
     // Without planes yet, for a reader that allocates them only once the whole stream has

@@ -43,6 +43,8 @@ std::string_view FileErrorText(TFileError e) {
         return "can not write to file";
     case TFileError::TooLarge:
         return "worksheet too large";
+    case TFileError::NotAFile:
+        return "not a regular file";
     }
     return "";
 }
@@ -139,6 +141,7 @@ private:
     std::vector<TCellPatch> patches_;
     size_t pendingBytes_ = 0;
     size_t pictureBytes_ = 0; // compressed pictures, inflated
+    size_t pageBytes_ = 0;    // the text of the pages
     void ApplyCells();
     int lastBox_ = -1;
     int64_t legendLeft_ = 0;
@@ -242,6 +245,8 @@ bool TReader::Run() {
     }
     recordStart_ = pos_;
     tag_ = TTag{};
+    for (TBoxRecord& box : m_.Boxes)
+        BoundBoxRecord(box);
     if (!LinkParents()) return false;
     ApplyCells();
     if (dump_) {
@@ -387,6 +392,9 @@ bool TReader::ReadPage(TPageKind kind) {
     Note("name " + QuotedBytes(page.Name) + " text=" + Num(size));
     TByteView text;
     if (!DataLength(size, text)) return false;
+    pageBytes_ += text.size();
+    if (m_.Pages.size() >= MaxPages || pageBytes_ > MaxPageTextTotal)
+        return Fail(TFileError::TooLarge);
     page.Text.assign(text.begin(), text.end());
     m_.Pages.push_back(std::move(page));
     return true;

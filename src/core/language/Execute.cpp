@@ -311,7 +311,8 @@ bool TProCalc::Input(const TInstr& in) {
     const std::string prompt = ValueText(Obj(sp_ - (preset ? 2 : 1)));
     sp_ -= preset ? 2 : 1;
     std::string answer;
-    if (!services_->Input(prompt, presetText, answer)) return true;
+    // A dialog the user broke off (Ctrl+C while it waits) ends the calculation there.
+    if (!services_->Input(prompt, presetText, answer)) return !CheckBreak(*in.Tok);
     // A decimal comma reads as a point.
     const size_t comma = answer.find(',');
     if (comma != std::string::npos) answer[comma] = '.';
@@ -331,7 +332,7 @@ bool TProCalc::Menu(const TInstr& in, TActivation& act) {
     for (const auto& item : items)
         captions.push_back(item.first);
     const int chosen = services_->Menu(title, captions);
-    if (chosen < 0 || chosen >= int(items.size())) return true;
+    if (chosen < 0 || chosen >= int(items.size())) return !CheckBreak(*in.Tok);
     TToken* function = items[size_t(chosen)].second;
     if (!function || !function->IsFunction()) return Raise(EE::FunctionName, *in.Tok);
     TSimple ignored;

@@ -198,7 +198,10 @@ int TParser::OperatorLevel(const TLex& l) const {
 /* expression -> level5 */
 bool TParser::Expression(TCode& code) {
     TNest nest(depth_);
-    if (depth_ > MaxNesting) return Fail(PE::TooDeep, Cur());
+    if (depth_ > MaxNesting) {
+        SetErrorText(NestingTooDeepText, Cur().Col, Cur().Row);
+        return false;
+    }
     return Level(5, code);
 }
 

@@ -42,7 +42,6 @@ constexpr uint16_t ParameterList = 208;
 constexpr uint16_t TooMany = 209;
 constexpr uint16_t NotEnough = 211;
 constexpr uint16_t DotHere = 212;
-constexpr uint16_t TooDeep = 401;
 constexpr uint16_t FunctionName = 402;
 constexpr uint16_t KeywordHere = 403;
 constexpr uint16_t UnexpectedClose = 426;
@@ -74,6 +73,8 @@ constexpr uint16_t WithoutSymbol = 493;
 // Expressions (brackets, arguments, field elements) nest at most this deep; deeper input is
 // refused rather than allowed to exhaust the stack.
 constexpr int MaxNesting = 200;
+inline constexpr const char* NestingTooDeepText =
+    "Expression nested too deep (more than 200 levels of brackets)";
 
 enum class LX : uint8_t {
     End,      // after the last token

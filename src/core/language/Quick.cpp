@@ -44,11 +44,23 @@ bool Quiet(const TInstr& in) {
 void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
     const size_t n = code.size();
     quick.assign(n, TProCalc::TQuick{});
-    // The first instruction at or after k that does something, following jumps.
+    // The first instruction at or after k that does something, following jumps. Nested blocks
+    // end in chains of jumps, one link per level: each link is followed once and where its
+    // chain lands is remembered (-1 not known yet, -2 on the chain being followed).
+    std::vector<int32_t> landing(n, -1);
+    std::vector<size_t> chain;
     auto skip = [&](size_t k) {
-        for (size_t guard = 0; guard <= n && k < n && Quiet(code[k]); ++guard)
+        chain.clear();
+        while (k < n && Quiet(code[k]) && landing[k] == -1) {
+            landing[k] = -2;
+            chain.push_back(k);
             k = code[k].Op == TOp::Jump ? size_t(code[k].Arg) : k + 1;
-        return int32_t(k);
+        }
+        // A circle of jumps that do nothing ends where it closes.
+        const int32_t to = k < n && Quiet(code[k]) && landing[k] >= 0 ? landing[k] : int32_t(k);
+        for (size_t link : chain)
+            landing[link] = to;
+        return to;
     };
 
     for (size_t pc = 0; pc < n; ++pc) {

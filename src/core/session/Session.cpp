@@ -323,7 +323,8 @@ void TWorksheetSession::BuildWorksheet(TWorksheetModel& model) {
 bool TWorksheetSession::WriteWorksheet(const std::string& path) {
     TWorksheetModel model;
     BuildWorksheet(model);
-    return SaveWorksheetFile(path, model);
+    writeProblem_.clear();
+    return SaveWorksheetFile(path, model, &writeProblem_);
 }
 
 bool TWorksheetSession::SaveWorksheet(const std::string& path) {

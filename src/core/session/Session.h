@@ -125,8 +125,10 @@ public:
     // error, the document untouched. fileName names the document; it is no worksheet file, so
     // Save must ask for one.
     bool OpenPageText(std::string_view text, const std::string& fileName, TPageTextError& error);
-    // Writes the whole worksheet to path without touching the document's name.
+    // Writes the whole worksheet to path without touching the document's name. On failure
+    // WriteProblem says why (permission, disk full, missing folder, too large).
     bool WriteWorksheet(const std::string& path);
+    const std::string& WriteProblem() const { return writeProblem_; }
     // Writes the worksheet and makes path the document.
     bool SaveWorksheet(const std::string& path);
     // The worksheet was written to path: the document is that file now, unmodified.
@@ -187,6 +189,7 @@ private:
     // A page text's settings as it gave them, written back with it.
     std::vector<std::pair<std::string, std::string>> textSettings_;
     bool pageTextDocument_ = false;
+    std::string writeProblem_;
     // The look of the file last opened, for a client without a view.
     TPageSettings look_;
     TCalcDriver driver_;

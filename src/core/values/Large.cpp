@@ -178,8 +178,33 @@ bool StoreLarge(TNumber& v, TInt& buffer, int64_t e, bool negative, int limit) {
 
 } // namespace large
 
+namespace {
+
+// Keeps the first MaxLargeDigits digits (most significant first), rounded half up at the first
+// dropped one; the exponent grows by the digits dropped.
+void RoundToMaxDigits(TNumber& v, int& count) {
+    if (count <= MaxLargeDigits) return;
+    bool carry = v.Chars[static_cast<size_t>(MaxLargeDigits)] >= 5;
+    v.Exponent += count - MaxLargeDigits;
+    count = MaxLargeDigits;
+    for (int k = count - 1; carry && k >= 0; --k) {
+        uint8_t& d = v.Chars[static_cast<size_t>(k)];
+        carry = ++d == 10;
+        if (carry) d = 0;
+    }
+    // 99...9 rounded up: 100...0 with one digit fewer than it would need, one power higher.
+    if (carry) {
+        v.Chars[0] = 1;
+        ++v.Exponent;
+    }
+    v.HighIndex = count - 1;
+}
+
+} // namespace
+
 void DigitsToLimbs(TNumber& v) {
     int count = std::clamp<int>(v.HighIndex + 1, 0, static_cast<int>(v.Chars.size()));
+    RoundToMaxDigits(v, count);
     int shift = ((v.Exponent % 4) + 4) % 4; // zeros appended to reach a multiple of 4
     int total = count + shift;
     int used = (total + 3) / 4;

@@ -19,7 +19,14 @@ namespace quorbel {
 // no finite value (undefined), one below it is 0.
 constexpr int64_t LargeExponentLimit = 1000000000;
 
-// Regroups a parsed decimal digit string (nkDigits) into limbs; the digits are dropped.
+// The most significant digits a high-precision number keeps from its literal. Results are no
+// longer than their longest operand, so this bounds every operation: the display shows at most
+// 255 places, pi's literal carries 768 digits, and a product of two such numbers takes
+// microseconds. A longer literal is rounded half up to this many digits.
+constexpr int MaxLargeDigits = 1024;
+
+// Regroups a parsed decimal digit string (nkDigits) into limbs; the digits are dropped. More
+// than MaxLargeDigits digits are rounded to that many.
 void DigitsToLimbs(TNumber& v);
 // Each limb becomes its four decimal digits, most significant first (nkDigits).
 void LimbsToDigits(TNumber& v);

@@ -294,15 +294,45 @@ TEST_F(UndoTest, EditsThatReportAStepAreRecorded) {
 TEST_F(UndoTest, SnapshotsLeaveOutProgramPages) {
     window.Boxes = {TextBox(3)};
     Edit("q", 4, 4);
-    const TBytes* stream = ring.Stream(ring.Top() - 1);
-    ASSERT_NE(stream, nullptr);
     TWorksheetModel model;
-    ASSERT_TRUE(ReadWorksheet(*stream, model));
+    ASSERT_TRUE(ring.ReadSnapshot(ring.Top() - 1, model));
     EXPECT_TRUE(model.Pages.empty());
     ASSERT_EQ(model.Boxes.size(), 1u);
     EXPECT_EQ(model.Boxes[0].Rtf, "{\\rtf1 note}");
     EXPECT_EQ(model.Cell(4, 4).Ch, 'q');
     EXPECT_EQ(model.UsedCol, 4);
+}
+
+// A keystroke on a page with a large picture neither copies nor compresses the picture again:
+// the snapshots share its bytes, and each step still gives back the picture it had.
+TEST_F(UndoTest, SnapshotsShareThePicturesTheyHaveInCommon) {
+    TBoxRecord picture;
+    picture.Kind = TBoxKind::Picture;
+    picture.Width = picture.Height = 10;
+    picture.Picture.Bytes.resize(1 << 20);
+    for (size_t i = 0; i < picture.Picture.Bytes.size(); ++i)
+        picture.Picture.Bytes[i] = uint8_t(i * 2654435761u >> 13);
+    window.Boxes = {picture, TextBox(5)};
+    Edit("a", 0, 0);
+    Edit("b", 1, 0);
+    const int first = ring.Top() - 2, second = ring.Top() - 1;
+    ASSERT_NE(ring.SharedPicture(second, 0), nullptr);
+    EXPECT_EQ(ring.SharedPicture(first, 0), ring.SharedPicture(second, 0));
+    // The stream itself holds no picture bytes.
+    EXPECT_LT(ring.Stream(second)->size(), size_t(4096));
+
+    TBoxRecord other = picture;
+    other.Picture.Bytes[7] ^= 1;
+    window.Boxes = {other, TextBox(5)};
+    Edit("c", 2, 0);
+    EXPECT_NE(ring.SharedPicture(ring.Top() - 1, 0), ring.SharedPicture(second, 0));
+
+    ASSERT_TRUE(ring.Undo());
+    ASSERT_EQ(window.Boxes.size(), 2u);
+    EXPECT_EQ(window.Boxes[0].Picture.Bytes, picture.Picture.Bytes);
+    EXPECT_EQ(window.Boxes[1].Rtf, "{\\rtf1 note}");
+    ASSERT_TRUE(ring.Redo());
+    EXPECT_EQ(window.Boxes[0].Picture.Bytes, other.Picture.Bytes);
 }
 
 } // namespace

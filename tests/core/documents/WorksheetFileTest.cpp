@@ -470,10 +470,28 @@ const TBadCase BadCases[] = {
     {"negative result-box extension",
      [] { return With(Start(), [](TFile& f) { f.Record("RESLTBX", TRec(48).I32(44, -1)); }); },
      TFileError::BadLength},
+    {"more pages than a worksheet holds",
+     [] {
+         return With(Start(), [](TFile& f) {
+             for (size_t i = 0; i <= MaxPages; ++i)
+                 f.Record("PROG", TRec(128).I32(36, 1)).Text("x");
+         });
+     },
+     TFileError::TooLarge},
+    {"more page text than a worksheet holds",
+     [] {
+         return With(Start(), [](TFile& f) {
+             const std::string text(MaxPageTextTotal / 2 + 1, 'x');
+             for (int i = 0; i < 2; ++i)
+                 f.Record("PROG", TRec(128).I32(36, int32_t(text.size()))).Text(text);
+         });
+     },
+     TFileError::TooLarge},
     {"picture bomb", [] { return ZlibImage(1 << 20, TByteList(8 << 20, 0)); },
      TFileError::WrongSize},
     {"picture claims more than zlib can deliver",
-     [] { return ZlibImage(200 << 20, TByteList(10, 0)); }, TFileError::WrongSize},
+     [] { return ZlibImage(int32_t(MaxPictureBytes - 1), TByteList(10, 0)); },
+     TFileError::WrongSize},
     {"picture larger than a picture may be",
      [] { return ZlibImage(int32_t(MaxPictureBytes + 1), TByteList(10, 0)); },
      TFileError::BadPicture},

@@ -6,12 +6,14 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "FileBuilder.h"
 #include "calc/Errors.h"
+#include "documents/FileIO.h"
 #include "documents/WorksheetFile.h"
 #include "worksheet/State.h"
 
@@ -121,14 +123,98 @@ TEST_F(WorksheetStoreTest, ADirectoryWithoutWritePermissionKeepsTheOldFile) {
 }
 
 TEST_F(WorksheetStoreTest, FilesThatCannotBeReadLeaveTheModelAlone) {
-    for (fs::path source : {dir / "missing.qbc", dir}) {
-        SCOPED_TRACE(source.string());
+    ASSERT_EQ(::mkfifo((dir / "fifo.qbc").c_str(), 0600), 0);
+    const struct {
+        fs::path Source;
+        TFileError Error;
+    } cases[] = {
+        {dir / "missing.qbc", TFileError::CannotRead},
+        {dir, TFileError::NotAFile},
+        // Opening a FIFO must not wait for a writer.
+        {dir / "fifo.qbc", TFileError::NotAFile},
+        {"/dev/zero", TFileError::NotAFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source.string());
         TErrorsScope scope;
         TFileIssue issue;
-        EXPECT_FALSE(LoadWorksheetFile(source, *model, &issue));
-        EXPECT_EQ(issue.Error, TFileError::CannotRead);
-        EXPECT_EQ(scope.Get().ErrorText(ErrFreeText), "can not read file");
+        EXPECT_FALSE(LoadWorksheetFile(c.Source, *model, &issue));
+        EXPECT_EQ(issue.Error, c.Error);
+        EXPECT_EQ(scope.Get().ErrorText(ErrFreeText), FileErrorText(c.Error));
         EXPECT_EQ(model->Cell(5, 6).Ch, 'w');
+    }
+}
+
+TEST_F(WorksheetStoreTest, AFileLargerThanAWorksheetCanBeIsRefusedUnread) {
+    const fs::path big = dir / "big.qbc";
+    // Sparse: the size is there without the disk space.
+    { std::ofstream(big, std::ios::binary) << "\x07VERSION"; }
+    fs::resize_file(big, MaxInputBytes + 1);
+    TFileIssue issue;
+    EXPECT_FALSE(LoadWorksheetFile(big, *model, &issue));
+    EXPECT_EQ(issue.Error, TFileError::TooLarge);
+
+    TBytes bytes;
+    TReadProblem problem;
+    EXPECT_EQ(ReadWholeFile(big, bytes, MaxInputBytes, &problem), TFileRead::Failed);
+    EXPECT_EQ(problem.Text(), "larger than 256 MiB");
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(WorksheetStoreTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
+    fs::create_directory(dir / "real");
+    const fs::path target = dir / "real" / "sheet.qbc";
+    Put(target, "old contents");
+    const fs::path link = dir / "link.qbc";
+    fs::create_symlink("real/sheet.qbc", link);
+    ASSERT_TRUE(SaveWorksheetFile(link, *model));
+    EXPECT_TRUE(fs::is_symlink(link));
+    auto back = std::make_unique<TWorksheetModel>();
+    ASSERT_TRUE(LoadWorksheetFile(target, *back));
+    EXPECT_EQ(back->Cell(5, 6).Ch, 'w');
+
+    // A link to a folder is no file to replace.
+    fs::create_directory_symlink("real", dir / "folder.qbc");
+    std::string why;
+    EXPECT_FALSE(SaveWorksheetFile(dir / "folder.qbc", *model, &why));
+    EXPECT_EQ(why, "not a regular file");
+    EXPECT_TRUE(fs::is_directory(dir / "real"));
+}
+
+TEST_F(WorksheetStoreTest, TheNextSaveRemovesTemporariesThatAKilledSaveLeft) {
+    const fs::path target = dir / "sheet.qbc";
+    // A process that has ended: a child that exits at once, waited for.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    int status = 0;
+    ::waitpid(gone, &status, 0);
+    const std::string stale = target.string() + ".tmp" + std::to_string(gone) + "-0";
+    const std::string ours = target.string() + ".tmp" + std::to_string(::getppid()) + "-0";
+    Put(stale, "half a save");
+    Put(ours, "a save of a living process");
+    Put(dir / "other.qbc.tmp1-0", "another file's");
+    ASSERT_TRUE(SaveWorksheetFile(target, *model));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(dir / "other.qbc.tmp1-0"));
+}
+
+TEST_F(WorksheetStoreTest, SaveErrorsSayWhy) {
+    Put(dir / "plain", "a file");
+    const struct {
+        fs::path Target;
+        const char* Why;
+    } cases[] = {
+        {dir / "missing" / "sheet.qbc", "No such file or directory"},
+        {dir / "plain" / "sheet.qbc", "Not a directory"},
+        {dir, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target.string());
+        std::string why;
+        EXPECT_FALSE(SaveWorksheetFile(c.Target, *model, &why));
+        EXPECT_EQ(why, c.Why);
     }
 }
 

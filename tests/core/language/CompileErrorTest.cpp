@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/Errors.h"
+#include "language/Parser.h"
 #include "language/ProCalc.h"
 #include "values/ValueState.h"
 
@@ -161,7 +162,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramErrors, testing::ValuesIn(Cases));
 TEST(ProgramErrors, NestingBeyondTheLimitIsRefused) {
     const std::string deep =
         "program p\ndefine x = " + std::string(300, '(') + "1" + std::string(300, ')');
-    EXPECT_EQ(CompileError(deep).substr(0, 3), "401");
+    // Said as what it is, not as the "Out of memory" of a field grown too large.
+    EXPECT_EQ(CompileError(deep).substr(0, 3), "200");
+    {
+        TErrorsScope errors;
+        TValueStateScope values;
+        TLanguageStateScope language;
+        TTextPageDirectory pages;
+        pages.Add("p", TPageKind::Program, deep);
+        TCompiler compiler(language.State(), &pages);
+        EXPECT_FALSE(compiler.ConvertPages() && compiler.ParsePrograms());
+        EXPECT_EQ(errors.Get().ErrorText(ErrFreeText), NestingTooDeepText);
+    }
     const std::string fine =
         "program p\ndefine x = " + std::string(190, '(') + "1" + std::string(190, ')');
     EXPECT_EQ(CompileError(fine), "none");

@@ -31,10 +31,15 @@ TEST_P(ReplayTest, KeptInputsEndCleanly) {
     ASSERT_NE(run, nullptr);
     const fs::path folder = fs::path(QUORBEL_TEST_DATA) / "robust" / target;
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    std::vector<fs::path> folders{folder};
+    // The worksheet reader's own kept inputs go the whole way through opening as well.
+    if (target == "worksheet_file")
+        folders.push_back(fs::path(QUORBEL_TEST_DATA) / "documents" / "regress");
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() != ".md")
-            files.push_back(entry.path());
+    for (const fs::path& f : folders)
+        for (const fs::directory_entry& entry : fs::directory_iterator(f))
+            if (entry.is_regular_file() && entry.path().extension() != ".md")
+                files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no inputs kept in " << folder;
 
@@ -84,8 +89,9 @@ TEST(PollBudget, EndsAnEndlessLoopAsAUserBreakAndSparesAFiniteOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
-                         ::testing::Values("page_text", "recognition", "numbers", "clipboard",
-                                           "calculation", "program", "data_sheet", "php_answer"),
+                         ::testing::Values("worksheet_file", "page_text", "recognition", "numbers",
+                                           "clipboard", "calculation", "program", "data_sheet",
+                                           "php_answer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
