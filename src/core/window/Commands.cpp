@@ -47,7 +47,8 @@ constexpr std::array CommandTable{
     TCommand{ViewVirtualKeyboard, "View", "", "Virtual Keyboard", "Ctrl+Alt+K", "", "",
              F::VirtualKeys, true},
     TCommand{ViewZoomIn, "View", "", "Zoom In", "Ctrl++", "", "", F::Zoom},
-    TCommand{ViewZoomOut, "View", "", "Zoom Out", "Ctrl+-", "", "", F::Zoom},
+    // Ctrl+"-" is the page's subscript key: zooming out takes the wheel or the menu.
+    TCommand{ViewZoomOut, "View", "", "Zoom Out", "", "", "", F::Zoom},
     TCommand{ViewDesignClassic, "View", "Design", "Classic", "", "", "", F::Inert, true},
     TCommand{ViewDesignCool, "View", "Design", "Cool", "", "", "", F::Inert, true},
     TCommand{ViewDesignTrend, "View", "Design", "Trend", "", "", "", F::Inert, true},
@@ -107,15 +108,14 @@ constexpr std::array CommandTable{
 
 } // namespace
 
-std::span<const TCommand> Commands() {
-    return CommandTable;
-}
+std::span<const TCommand> Commands() { return CommandTable; }
 
-const TCommand& Command(TCommandId id) {
-    for (const TCommand& c : CommandTable)
-        if (c.Id == id) return c;
-    assert(false && "every command id has a row");
-    return CommandTable.front();
+const TCommand &Command(TCommandId id) {
+  for (const TCommand &c : CommandTable)
+    if (c.Id == id)
+      return c;
+  assert(false && "every command id has a row");
+  return CommandTable.front();
 }
 
 } // namespace quorbel
