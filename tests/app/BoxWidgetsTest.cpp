@@ -300,10 +300,11 @@ TEST_F(BoxWidgets, ContextMenuShowsTheItemsOfTheModel) {
          &table,
          {"Transparent (on)", "Send to Back", "Bring to Front", "Undocked", "Vertical",
           "Copy Bitmap", "Copy Data", "Delete"}},
-        {"chart box: its own items are the chart's",
+        {"chart box: the chart's own items, no Font, Vertical or Angle",
          chart,
-         {"Reference", "Background", "Transparent", "Send to Back", "Bring to Front",
-          "Grid Sync (on)", "Object Sync", "Non Sync", "Copy Bitmap", "Copy Data", "Delete"}},
+         {"Reference", "Chart Serie", "Options", "Settings", "Chart Zoom", "Background",
+          "Transparent", "Send to Back", "Bring to Front", "Undocked", "Grid Sync (on)",
+          "Object Sync", "Non Sync", "Copy Bitmap", "Copy Data", "Print", "Delete"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -51,12 +51,29 @@ TEST(ChartBoxQt, SeriesOfEachKind) {
                            {CO::Area, QAbstractSeries::SeriesTypeArea, 2},
                            {CO::Point, QAbstractSeries::SeriesTypeScatter, 2},
                            {CO::Bar, QAbstractSeries::SeriesTypeBar, 1},
-                           {CO::Pie, QAbstractSeries::SeriesTypePie, 2}};
+                           {CO::Pie, QAbstractSeries::SeriesTypePie, 2},
+                           // Two rows are one series of x/y pairs for bubbles and arrows.
+                           {CO::Bubble, QAbstractSeries::SeriesTypeScatter, 1},
+                           {CO::Arrow, QAbstractSeries::SeriesTypeScatter, 1}};
+    TReference ref{};
+    ref[0].Ch = 'm';
     for (const TCase& c : cases) {
-        auto chart = Chart(*v, NewChartOptions & ~CO::Line | c.kind);
+        const uint32_t options = (NewChartOptions & ~CO::Line) | c.kind;
+        auto chart = Chart(*v, options);
         ASSERT_EQ(chart->series().size(), c.count) << c.kind;
         EXPECT_EQ(chart->series()[0]->type(), c.type) << c.kind;
-        EXPECT_TRUE(chart->legend()->isVisible());
+        // Every kind draws its data in colour over the pale panel, with marks and in 3-D too.
+        for (uint32_t more : {0u, CO::ShowMarks | CO::Draw3D}) {
+            TChartSettings s = NewChartSettings({"Arial", 0, 8, 0, 0});
+            const TChartModel m = BuildChartModel(v.get(), options | more, s, nullptr);
+            std::unique_ptr<QChart> drawn(BuildQtChart(m, TChartLook{}));
+            const QImage image = RenderChart(*drawn, m, 360, 240, ref);
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    coloured += QColor(image.pixel(x, y)).hsvSaturation() > 120 ? 1 : 0;
+            EXPECT_GT(coloured, 60) << c.kind << " " << more;
+        }
     }
     auto line = Chart(*v, NewChartOptions);
     auto* first = static_cast<QLineSeries*>(line->series()[0]);

@@ -19,6 +19,7 @@
 #include "app/boxes/UndockedTable.h"
 #include "app/charts/ChartBox.h"
 #include "app/charts/ChartMenu.h"
+#include "app/charts/ChartWindow.h"
 #include "app/dialogs/FrameDialog.h"
 #include "worksheet/Clipboard.h"
 
@@ -67,6 +68,8 @@ TBoxLayer::~TBoxLayer() {
     boxes_.Measure = previousMeasure_;
     if (tool_) tool_->Forget();
     for (auto& [box, window] : undocked_)
+        if (window) window->Forget();
+    for (auto& [box, window] : chartWindows_)
         if (window) window->Forget();
     for (auto& [box, widget] : widgets_)
         delete widget.data();
@@ -172,6 +175,40 @@ void TBoxLayer::CloseWindowsOf(const TObjBox* box) {
     if (window) window->Forget();
 }
 
+void TBoxLayer::CloseChartWindow(const TObjBox* box) {
+    auto it = chartWindows_.find(box);
+    if (it == chartWindows_.end()) return;
+    QPointer<TUndockedChart> window = it->second;
+    chartWindows_.erase(it);
+    if (window) window->Forget();
+}
+
+void TBoxLayer::SyncChartWindow(TObjBox& box) {
+    TUndockedChart* window = ChartWindow(&box);
+    if (!box.Undocked) {
+        CloseChartWindow(&box);
+        return;
+    }
+    if (window != nullptr) {
+        window->BoxChanged();
+        return;
+    }
+    const int gridTop =
+        MainWindow() != nullptr ? view_->viewport()->mapTo(MainWindow(), QPoint()).y() : 0;
+    window = new TUndockedChart(MainWindow(), *this, boxes_, box, WidgetFor(box), gridTop);
+    chartWindows_[&box] = window;
+    window->OnClose = [this, b = &box] {
+        chartWindows_.erase(b);
+        if (boxes_.Contains(b) && b->Undocked) boxes_.Dock(*b);
+    };
+    window->show();
+}
+
+TUndockedChart* TBoxLayer::ChartWindow(const TObjBox* box) const {
+    auto it = chartWindows_.find(box);
+    return it != chartWindows_.end() ? it->second.data() : nullptr;
+}
+
 void TBoxLayer::SyncAll() {
     if (!view_) return;
     std::vector<const TObjBox*> gone;
@@ -179,9 +216,12 @@ void TBoxLayer::SyncAll() {
         if (!boxes_.Contains(box)) gone.push_back(box);
     for (const auto& [box, window] : undocked_)
         if (!boxes_.Contains(box)) gone.push_back(box);
+    for (const auto& [box, window] : chartWindows_)
+        if (!boxes_.Contains(box)) gone.push_back(box);
     if (tool_ && tool_->Box() != nullptr && !boxes_.Contains(tool_->Box()))
         gone.push_back(tool_->Box());
     for (const TObjBox* box : gone) {
+        CloseChartWindow(box);
         CloseWindowsOf(box);
         DropWidget(box);
     }
@@ -200,6 +240,10 @@ void TBoxLayer::BoxChanged(TObjBox& box) {
     if (next_ != nullptr) next_->BoxChanged(box);
     if (!view_ || !box.IsRendered()) return;
     Place(box, WidgetFor(box));
+    if (box.IsChart) {
+        SyncChartWindow(box);
+        return;
+    }
 
     auto it = undocked_.find(&box);
     TUndockedTable* window = it != undocked_.end() ? it->second.data() : nullptr;
@@ -226,6 +270,7 @@ void TBoxLayer::BoxChanged(TObjBox& box) {
 }
 
 void TBoxLayer::BoxDeleting(TObjBox& box) {
+    CloseChartWindow(&box);
     CloseWindowsOf(&box);
     DropWidget(&box);
     if (next_ != nullptr) next_->BoxDeleting(box);
@@ -237,6 +282,7 @@ void TBoxLayer::BoxContentChanged(TObjBox& box) {
         if (box.IsChart) w->Chart().Invalidate();
         w->update();
     }
+    if (TUndockedChart* window = ChartWindow(&box)) window->BoxChanged();
 }
 
 void TBoxLayer::StackingChanged() {
@@ -330,6 +376,7 @@ bool TBoxLayer::Implemented(const TObjBox& box, TMenuSlot slot) {
     case miFont:
         return !box.IsChart;
     case miUndocked:
+        return box.IsResultBox() || box.IsChart;
     case miVertical:
     case miAngle:
         return box.IsResultBox();

@@ -30,6 +30,7 @@ class TBoxWidget;
 class TMsgFrame;
 class TPageView;
 class TUndockedTable;
+class TUndockedChart;
 
 class TBoxLayer : public QObject, private IBoxObserver {
     Q_OBJECT
@@ -74,6 +75,8 @@ public:
     // The one tool window open now, if any.
     TMsgFrame* ToolWindow() const { return tool_; }
     TUndockedTable* UndockWindow(const TObjBox* box) const;
+    // The "Result Plot" window of an undocked chart box.
+    TUndockedChart* ChartWindow(const TObjBox* box) const;
 
     // --- mouse, from the box widgets ----------------------------------------------------------
 
@@ -99,6 +102,9 @@ private:
     void Place(TObjBox& box, TBoxWidget& widget);
     void OpenTool(TMsgFrame* frame);
     void CloseWindowsOf(const TObjBox* box);
+    void CloseChartWindow(const TObjBox* box);
+    // An undocked chart box has its window, a docked one none.
+    void SyncChartWindow(TObjBox& box);
     void DropWidget(const TObjBox* box);
     bool ReadView();
     QWidget* MainWindow() const;
@@ -111,6 +117,7 @@ private:
     TQtTextMeasure measure_;
     std::map<const TObjBox*, QPointer<TBoxWidget>> widgets_;
     std::map<const TObjBox*, QPointer<TUndockedTable>> undocked_;
+    std::map<const TObjBox*, QPointer<TUndockedChart>> chartWindows_;
     QPointer<TMsgFrame> tool_;
     int fontSize_ = 0;
     int colWidth_ = 0, rowHeight_ = 0;

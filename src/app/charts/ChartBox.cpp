@@ -180,6 +180,21 @@ void AddXY(QChart& chart, const TChartModel& m, QAbstractAxis* x, QAbstractAxis*
     chart.addAxis(y, m.Right.Visible ? Qt::AlignRight : Qt::AlignLeft);
     for (const TChartSeries& s : m.Series) {
         QXYSeries* xy = XYSeriesOf(s, width);
+        if (s.Kind == TSeriesKind::Area) {
+            // The area's edge is a bare line series that the area owns: the library draws it
+            // as part of the area and must not be handed its label settings first.
+            auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
+            xy->setParent(area);
+            area->setName(QString::fromLatin1(s.Title.c_str()));
+            area->setColor(Qc(s.Color));
+            area->setBorderColor(Qc(s.Color).darker());
+            chart.addSeries(area);
+            area->setPointLabelsVisible(s.Marks);
+            area->setPointLabelsFormat(QStringLiteral("@yPoint"));
+            area->attachAxis(x);
+            area->attachAxis(y);
+            continue;
+        }
         if (s.Kind == TSeriesKind::Arrow) {
             QList<QPointF> ends;
             for (const TChartArrow& a : s.Arrows)
@@ -191,22 +206,14 @@ void AddXY(QChart& chart, const TChartModel& m, QAbstractAxis* x, QAbstractAxis*
         xy->setPointLabelsVisible(s.Marks);
         xy->setPointLabelsFormat(QStringLiteral("@yPoint"));
         xy->setPointLabelsClipping(false);
-        QAbstractSeries* added = xy;
-        if (s.Kind == TSeriesKind::Area) {
-            auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
-            area->setName(xy->name());
-            area->setColor(Qc(s.Color));
-            area->setBorderColor(Qc(s.Color).darker());
-            area->setPointLabelsVisible(s.Marks);
-            added = area;
-        } else if (s.Kind == TSeriesKind::Line || s.Kind == TSeriesKind::FastLine) {
+        if (s.Kind == TSeriesKind::Line || s.Kind == TSeriesKind::FastLine) {
             QPen pen(Qc(s.Color));
             pen.setWidth(s.Kind == TSeriesKind::Line ? 2 : 1);
             xy->setPen(pen);
         }
-        chart.addSeries(added);
-        added->attachAxis(x);
-        added->attachAxis(y);
+        chart.addSeries(xy);
+        xy->attachAxis(x);
+        xy->attachAxis(y);
     }
 }
 
@@ -340,7 +347,8 @@ void DrawChartOverlays(QPainter& p, QChart& chart, const TChartModel& m) {
     }
     p.setClipping(false);
     // Axes away from their edge: a line with ticks at the position in percent.
-    if (m.ShowAxis && m.Series.front().Kind != TSeriesKind::Pie) {
+    // A box without data yet has no series.
+    if (m.ShowAxis && !m.Series.empty() && m.Series.front().Kind != TSeriesKind::Pie) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(Qt::black, 1));
         const TChartAxis& h = HorizontalOf(m);

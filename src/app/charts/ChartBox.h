@@ -61,6 +61,10 @@ public:
     void LeaveZoom();
     QChartView* ZoomView() const { return view_; }
 
+    // Where zoom mode lays the live chart while the box's picture is shown elsewhere (the
+    // window of an undocked box); the box's own control when null.
+    QWidget* ZoomHost = nullptr;
+
     // Kept for the box's life, not in the worksheet file.
     bool HasLegendColor = false;
     uint32_t LegendColor = ColorWhite;

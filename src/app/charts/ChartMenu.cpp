@@ -103,7 +103,8 @@ void ToggleChartZoom(TBoxList& boxes, TObjBox& box, TBoxWidget& widget) {
         boxes.DrawChart(box);
         return;
     }
-    chart.EnterZoom(box, &widget, [&boxes, b = &box, w = &widget] {
+    QWidget* over = chart.ZoomHost != nullptr ? chart.ZoomHost : &widget;
+    chart.EnterZoom(box, over, [&boxes, b = &box, w = &widget] {
         if (!boxes.Contains(b)) return;
         w->Chart().LeaveZoom();
         b->Zooming = false;

@@ -120,12 +120,18 @@ private:
                 Add(s, RealOf(v_.Element(j)), RealOf(v_.Element(j + 1)));
             return true;
         }
+        return RowPairs(i, s, more, 0);
+    }
+
+    /* rows 2i (x) and 2i + 1 (y), column by column; another series follows when row 2i + 3
+       exists */
+    bool RowPairs(int i, TChartSeries& s, bool& more, double radius) {
         const TNumber* xs = v_.Element(2 * i);
         const TNumber* ys = v_.Element(2 * i + 1);
         if (ys == nullptr) return false;
         const int n = std::min(RowLength(xs), RowLength(ys));
         for (int j = 0; j < n; ++j)
-            Add(s, RowAt(xs, j), RowAt(ys, j));
+            Add(s, RowAt(xs, j), RowAt(ys, j), radius);
         more = v_.Element(2 * i + 3) != nullptr;
         return true;
     }
@@ -149,14 +155,7 @@ private:
             more = v_.Element(3 * i + 5) != nullptr;
             return true;
         }
-        const TNumber* xs = v_.Element(2 * i);
-        const TNumber* ys = v_.Element(2 * i + 1);
-        if (ys == nullptr) return false;
-        const int n = std::min(RowLength(xs), RowLength(ys));
-        for (int j = 0; j < n; ++j)
-            Add(s, RowAt(xs, j), RowAt(ys, j), 1.5);
-        more = v_.Element(2 * i + 3) != nullptr;
-        return true;
+        return RowPairs(i, s, more, 1.5);
     }
 
     /* arrows: groups (x0, y0, x1, y1); rows 4i .. 4i + 3; two or three rows: rows 2i (x) and
