@@ -108,14 +108,15 @@ constexpr std::array CommandTable{
 
 } // namespace
 
-std::span<const TCommand> Commands() { return CommandTable; }
+std::span<const TCommand> Commands() {
+    return CommandTable;
+}
 
-const TCommand &Command(TCommandId id) {
-  for (const TCommand &c : CommandTable)
-    if (c.Id == id)
-      return c;
-  assert(false && "every command id has a row");
-  return CommandTable.front();
+const TCommand& Command(TCommandId id) {
+    for (const TCommand& c : CommandTable)
+        if (c.Id == id) return c;
+    assert(false && "every command id has a row");
+    return CommandTable.front();
 }
 
 } // namespace quorbel
