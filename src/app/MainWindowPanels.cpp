@@ -1,5 +1,4 @@
-// The main window's panels, menus and modes: what the user clicks and what it
-// changes.
+// The main window's panels, menus and modes: what the user clicks and what it changes.
 
 #include <QAction>
 #include <QComboBox>
@@ -50,8 +49,7 @@ void PaintWith(QWidget* w, uint32_t bgr) {
     w->setPalette(pal);
 }
 
-// ---- glyphs of the tool buttons
-// ----------------------------------------------------------
+// ---- glyphs of the tool buttons ----------------------------------------------------------
 
 enum class TGlyph {
     Grid,
@@ -238,8 +236,7 @@ QComboBox* NumberBox(const QString& name, const QString& hint, QWidget* parent) 
     return box;
 }
 
-// Digits with blanks around them, at most digits long; the list's own padded
-// entries pass.
+// Digits with blanks around them, at most digits long; the list's own padded entries pass.
 void LimitDigits(QComboBox* box, int digits) {
     auto* v = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\s*\\d{0,%1}\\s*").arg(digits)), box);
@@ -248,8 +245,7 @@ void LimitDigits(QComboBox* box, int digits) {
 
 } // namespace
 
-// ---- building
-// ------------------------------------------------------------------------------
+// ---- building ------------------------------------------------------------------------------
 
 void TMainWindow::BuildPanels() {
     auto* client = new QWidget(this);
@@ -286,8 +282,7 @@ void TMainWindow::BuildPanels() {
     rows->addWidget(panelStatus);
     setCentralWidget(client);
 
-    // The top panel: the tool buttons are added with the menus; the boxes and
-    // modes follow.
+    // The top panel: the tool buttons are added with the menus; the boxes and modes follow.
     auto* top = new QHBoxLayout(panelTop_);
     top->setContentsMargins(3, 2, 3, 2);
     top->setSpacing(2);
@@ -332,9 +327,8 @@ void TMainWindow::BuildPanels() {
     connect(panelSuper_, &TPanelButton::clicked, this, [this] { ScriptPanelClick(true); });
     connect(panelSub_, &TPanelButton::clicked, this, [this] { ScriptPanelClick(false); });
 
-    // Below the script panels, the typing font ("A" ANSI, "W" Symbol) and ESC
-    // words: the typing modes in one group keep the bar short enough for the
-    // smallest window.
+    // Below the script panels, the typing font ("A" ANSI, "W" Symbol) and ESC words: the
+    // typing modes in one group keep the bar short enough for the smallest window.
     auto* fontPanels = new QHBoxLayout;
     fontPanels->setSpacing(2);
     panelAnsi_ = new TPanelButton(QStringLiteral("A"), panelTop_);
@@ -488,9 +482,8 @@ void TMainWindow::BuildPanels() {
 void TMainWindow::BuildMenus() {
     std::map<std::string_view, QMenu*> menus;
     std::map<std::pair<std::string_view, std::string_view>, QMenu*> submenus;
-    // The tool buttons stand in a bar of their own: what does not fit the window
-    // goes into the bar's overflow menu instead of squeezing the buttons or
-    // pushing the modes off.
+    // The tool buttons stand in a bar of their own: what does not fit the window goes into
+    // the bar's overflow menu instead of squeezing the buttons or pushing the modes off.
     auto* tools = new QToolBar(panelTop_);
     tools->setObjectName(QStringLiteral("ToolBar"));
     tools->setMovable(false);
@@ -527,8 +520,7 @@ void TMainWindow::BuildMenus() {
         }
         into->addAction(action);
 
-        // Tool bar buttons: the status-bar buttons are named, not captioned, and
-        // live below.
+        // Tool bar buttons: the status-bar buttons are named, not captioned, and live below.
         if (!cmd.Button.empty() && !cmd.Button.starts_with("Speed")) {
             action->setIconText(Text(cmd.Button));
             if (id == TCommandId::ViewGrid) action->setIcon(Glyph(TGlyph::Grid));
@@ -538,15 +530,13 @@ void TMainWindow::BuildMenus() {
             if (small) action->setIcon(Glyph(*small));
             if (id == TCommandId::EditUndo || id == TCommandId::ViewGrid) tools->addSeparator();
             QToolButton* b = ToolButton(action, tools);
-            // The file and edit buttons say what they are in their hint; the bar
-            // stays short.
+            // The file and edit buttons say what they are in their hint; the bar stays short.
             if (small) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
             b->setObjectName(QStringLiteral("Tool") + Text(cmd.Button).remove(u' '));
             tools->addWidget(b);
         }
     }
-    // Menu items and panels share the actions, so a panel is shown exactly when
-    // its command is.
+    // Menu items and panels share the actions, so a panel is shown exactly when its command is.
     connect(panelEnter_, &TPanelButton::clicked, actions_[TCommandId::PanelEnter],
             &QAction::trigger);
     connect(panelReset_, &TPanelButton::clicked, actions_[TCommandId::PanelReset],
@@ -608,8 +598,7 @@ void TMainWindow::UpdateCommands() {
     if (CommandsUpdated) CommandsUpdated();
 }
 
-// ---- commands
-// ------------------------------------------------------------------------------
+// ---- commands ------------------------------------------------------------------------------
 
 void TMainWindow::RunCommand(TCommandId id) {
     using enum TCommandId;
@@ -686,8 +675,8 @@ void TMainWindow::RunCommand(TCommandId id) {
     case InsertResultBox:
         return Menu_InsertResultBoxClick();
     default:
-        // The features wired in beside the window; the others are hidden until what
-        // they need exists.
+        // The features wired in beside the window; the others are hidden until what they
+        // need exists.
         if (auto h = handlers_.find(id); h != handlers_.end()) h->second();
         return;
     }
@@ -742,8 +731,7 @@ void TMainWindow::SpeedButtonPrecisionClick() {
     Remember(TPrefId::FLOATPLACES, ValueState().Display.FltPlaces.load());
 }
 
-// ---- modes
-// ---------------------------------------------------------------------------------
+// ---- modes ---------------------------------------------------------------------------------
 
 int TMainWindow::SetFontSize(int size) {
     ShowFontSize(size);

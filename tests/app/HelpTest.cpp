@@ -1,6 +1,6 @@
-// What a desktop user reaches first, through the real window: F1 and the guide
-// with its key reference and pictures, the examples, the recent files across a
-// restart, zoom from the keyboard and the wheel, and the hints of the panels.
+// What a desktop user reaches first, through the real window: F1 and the guide with its key
+// reference and pictures, the examples, the recent files across a restart, zoom from the
+// keyboard and the wheel, and the hints of the panels.
 
 #include <QAction>
 #include <QApplication>
@@ -124,8 +124,7 @@ TEST_F(HelpTest, KeyReferenceListsEveryShortcutOfTheCommandTable) {
         const QString key = ShortcutText(c.Shortcut);
         EXPECT_FALSE(key.isEmpty()) << c.Shortcut;
         EXPECT_TRUE(text.contains(key)) << c.Shortcut;
-        // The key stands in the window's own action too, so the page tells the
-        // truth.
+        // The key stands in the window's own action too, so the page tells the truth.
         EXPECT_EQ(w->Action(c.Id)->shortcut().toString(QKeySequence::NativeText), key)
             << c.Shortcut;
     }
@@ -166,8 +165,7 @@ TEST_F(HelpTest, RecentFilesSurviveARestartAndAMissingOneIsDropped) {
     EXPECT_EQ(w->DocumentName(), QStringLiteral("first.qbc"));
     EXPECT_EQ(Entries(*w, FileRecentFiles), QStringList({first, second}));
 
-    // A file that went away: one line in the status, no dialog, and it leaves the
-    // list.
+    // A file that went away: one line in the status, no dialog, and it leaves the list.
     ASSERT_TRUE(QFile::remove(second));
     w->Action(FileRecentFiles)->menu()->actions().at(1)->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

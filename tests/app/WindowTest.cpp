@@ -1,6 +1,6 @@
-// The main window with its parts wired in: keys and mouse on the page, undo,
-// the cell clipboard, worksheet files with their program pages, the history
-// worksheet and the keyboard layouts, driven the way a user drives them.
+// The main window with its parts wired in: keys and mouse on the page, undo, the cell
+// clipboard, worksheet files with their program pages, the history worksheet and the
+// keyboard layouts, driven the way a user drives them.
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +44,7 @@ using test::ClickOnNextModal;
 using test::OnNextModal;
 using enum TCommandId;
 
-// Worksheet files that can be read but never written: the history cannot be
-// kept.
+// Worksheet files that can be read but never written: the history cannot be kept.
 class TReadOnlyFiles final : public IWorksheetFiles {
 public:
     bool Load(const std::string&, std::string&) override { return false; }
@@ -70,8 +69,7 @@ protected:
         options.StartMessage = false;
         options.Files = files;
         auto w = std::make_unique<TMainWindow>(options);
-        // No file dialog may stay open in a test: a question nobody answered is
-        // cancelled.
+        // No file dialog may stay open in a test: a question nobody answered is cancelled.
         w->AskOpenFileName = [](const QString&) { return QString(); };
         w->AskSaveFileName = [](const QString&) { return QString(); };
         return w;
@@ -107,8 +105,7 @@ protected:
         QTest::keyClick(Grid(w), key, Qt::ControlModifier | more);
     }
 
-    // A page with a raised digit, a program page and the FIX display, saved as a
-    // worksheet.
+    // A page with a raised digit, a program page and the FIX display, saved as a worksheet.
     QString SavedWorksheet(const char* name) {
         auto w = Open();
         Show(*w);
@@ -131,8 +128,7 @@ protected:
     TMemorySettingsStore store;
 };
 
-// ---- typing
-// ----------------------------------------------------------------------------------
+// ---- typing ----------------------------------------------------------------------------------
 
 TEST_F(WindowTest, KeysReachThePage) {
     struct {
@@ -215,8 +211,7 @@ TEST_F(WindowTest, ShiftWithArrowsAndTheMouseSelectBlocks) {
     EXPECT_EQ(w->Input().Selection, (TRect{3, 1, 6, 5}));
 }
 
-// ---- undo
-// ------------------------------------------------------------------------------------
+// ---- undo ------------------------------------------------------------------------------------
 
 TEST_F(WindowTest, UndoAndRedoFromTheKeyboardAndTheMenu) {
     auto w = Open();
@@ -264,8 +259,7 @@ TEST_F(WindowTest, UndoBringsBackTheDisplayModesOfTheStep) {
     EXPECT_FALSE(ValueState().AngleRadians);
 }
 
-// ---- the cell clipboard
-// ----------------------------------------------------------------------
+// ---- the cell clipboard ----------------------------------------------------------------------
 
 TEST_F(WindowTest, CopyAndPasteACellRectangle) {
     auto w = Open();
@@ -301,8 +295,7 @@ TEST_F(WindowTest, CopyAndPasteACellRectangle) {
     EXPECT_EQ(Row(*w, 6), "   x2");
     EXPECT_TRUE(w->Page().Cell(4, 6).Has(XF::Superscript));
 
-    // Text from another program is typed in, each line under the first column of
-    // the paste.
+    // Text from another program is typed in, each line under the first column of the paste.
     QApplication::clipboard()->setText("pq\nrs");
     ClickCell(*w, 10, 8);
     w->Action(EditPaste)->trigger();
@@ -333,8 +326,7 @@ TEST_F(WindowTest, PastingIntoALockedPageIsRefused) {
     EXPECT_EQ(Row(*w, 3), "");
 }
 
-// ---- worksheet files
-// -------------------------------------------------------------------------
+// ---- worksheet files -------------------------------------------------------------------------
 
 TEST_F(WindowTest, SavedWorksheetComesBackWithItsProgramPage) {
     const QString path = dir.filePath("sheet.qbc");
@@ -518,8 +510,7 @@ TEST_F(WindowTest, TheCommandLineOpensAWorksheet) {
     EXPECT_EQ(Caption(*w), "Quorbel : start.qbc");
     EXPECT_FALSE(w->Page().Modified);
 
-    // A worksheet that does not exist yet is saved under its name without a
-    // question.
+    // A worksheet that does not exist yet is saved under its name without a question.
     const QString fresh = dir.filePath("fresh.qbc");
     auto v = Open({fresh});
     Show(*v);
@@ -529,8 +520,7 @@ TEST_F(WindowTest, TheCommandLineOpensAWorksheet) {
     EXPECT_EQ(Caption(*v), "Quorbel : fresh.qbc");
 }
 
-// ---- the history worksheet
-// -------------------------------------------------------------------
+// ---- the history worksheet -------------------------------------------------------------------
 
 TEST_F(WindowTest, ADiscardedPageCanBeReopened) {
     const std::string history = StartFolder() + "/quorbel.his";
@@ -596,8 +586,7 @@ TEST_F(WindowTest, ClearKeepsAModifiedPageInTheHistory) {
     EXPECT_EQ(Row(*v, 1), "");
 }
 
-// ---- program pages and keyboard layouts
-// ------------------------------------------------------
+// ---- program pages and keyboard layouts ------------------------------------------------------
 
 TEST_F(WindowTest, ProgramPagesFromTheFileMenu) {
     auto w = Open();
@@ -658,15 +647,13 @@ TEST_F(WindowTest, KeyboardLayoutIsChosenAndKept) {
     EXPECT_EQ(w->Keyboard().Layout(), TLayoutId::German);
     EXPECT_EQ(button->text(), "DE");
     EXPECT_EQ(w->Preferences().Text(TPrefId::KEYBOARDCODETYPE), "german");
-    // On the German layout "(" is Shift+8: typed as the character it is, it stays
-    // "(".
+    // On the German layout "(" is Shift+8: typed as the character it is, it stays "(".
     QTest::keyClicks(Grid(*w), "(");
     EXPECT_EQ(Row(*w, 1), " (");
 }
 
-// The window at its smallest with a program page beside the page: every tool
-// and mode button fits. QUORBEL_SCREENSHOTS names a folder to keep the picture
-// and the worksheet in.
+// The window at its smallest with a program page beside the page: every tool and mode button
+// fits. QUORBEL_SCREENSHOTS names a folder to keep the picture and the worksheet in.
 TEST_F(WindowTest, EverythingFitsTheSmallestWindow) {
     auto w = Open();
     Show(*w);
@@ -699,8 +686,7 @@ TEST_F(WindowTest, EverythingFitsTheSmallestWindow) {
 } // namespace
 } // namespace quorbel
 
-// ---- the document and the calculation through the session
-// ---------------------------------
+// ---- the document and the calculation through the session ---------------------------------
 
 namespace quorbel {
 namespace {
@@ -725,8 +711,7 @@ protected:
         Show(*w);
         EXPECT_TRUE(w->OpenPageText(PageTextFile(
             "spin.txt", "x=m.spin()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
-                        "function spin()\n  define i = 0\n  while i >= 0 do\n    let i = i + "
-                        "1\n"
+                        "function spin()\n  define i = 0\n  while i >= 0 do\n    let i = i + 1\n"
                         "  end\n  result = i\nend\n")));
         w->Page().CursorCol = 1;
         w->Page().CursorRow = 0;
@@ -783,8 +768,8 @@ TEST_F(SessionWindowTest, APageTextOpensWithItsProgramPages) {
     EXPECT_EQ(Row(*w, 0), "x=m.fact(5)=120");
 }
 
-// The golden pages of the calculation, opened and calculated in the window as a
-// user would: the same pages and outcomes as quorbel-calc and the session give.
+// The golden pages of the calculation, opened and calculated in the window as a user would:
+// the same pages and outcomes as quorbel-calc and the session give.
 TEST_F(SessionWindowTest, TheGoldenPagesCalculateInTheWindow) {
     const std::filesystem::path folder = std::filesystem::path(QUORBEL_TEST_DATA) / "calc/pages";
     int count = 0;
@@ -797,8 +782,7 @@ TEST_F(SessionWindowTest, TheGoldenPagesCalculateInTheWindow) {
         ++count;
         auto w = Open();
         Show(*w);
-        // Each page in the modes a fresh quorbel-calc has, not the window's
-        // preferences.
+        // Each page in the modes a fresh quorbel-calc has, not the window's preferences.
         TProgramStateScope freshState;
         TValueStateScope freshValues;
         InstallResultFormatter(freshValues.State());

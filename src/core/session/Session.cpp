@@ -34,8 +34,8 @@ constexpr std::array Rules{
     TSessionRule{Dump, "dump", TWhileBusy::Refused},
 };
 
-// A page's text where no editor holds it: what the compiler reads and where an
-// error in it is placed.
+// A page's text where no editor holds it: what the compiler reads and where an error in it is
+// placed.
 class TTextContent final : public IPageContent {
 public:
     explicit TTextContent(std::string text) : text_(std::move(text)), editor_(text_) {}
@@ -74,8 +74,7 @@ bool StoredKind(uint8_t kind) {
     return kind == PageKind::Program || kind == PageKind::DataSheet || kind == PageKind::Php;
 }
 
-// A page text's UTF-8 lines as an editor holds them: the cells' code page, CR
-// LF line ends.
+// A page text's UTF-8 lines as an editor holds them: the cells' code page, CR LF line ends.
 std::string EditorText(std::string_view utf8) {
     std::string out;
     for (char c : Utf8ToCells(utf8)) {
@@ -87,8 +86,7 @@ std::string EditorText(std::string_view utf8) {
     return out;
 }
 
-// Back to the page text form: UTF-8 and LF alone, the last line end being the
-// section's.
+// Back to the page text form: UTF-8 and LF alone, the last line end being the section's.
 std::string SectionText(std::string cells) {
     std::erase(cells, '\r');
     if (cells.ends_with('\n')) cells.pop_back();
@@ -140,8 +138,7 @@ TWorksheetSession::~TWorksheetSession() {
     boxes_.Observer = nullptr;
 }
 
-// ---- the rule for a running calculation
-// -------------------------------------------------------
+// ---- the rule for a running calculation -------------------------------------------------------
 
 bool TWorksheetSession::Busy() const {
     return ProgramState().Busy.load();
@@ -154,12 +151,10 @@ bool TWorksheetSession::Admit(TSessionCommand command) {
     return rule == TWhileBusy::Runs;
 }
 
-// ---- edits and box commands end in undo steps
-// ------------------------------------------------
+// ---- edits and box commands end in undo steps ------------------------------------------------
 
 void TWorksheetSession::PageEdited(TEditEvent event) {
-    // An insert or delete on the page after a calculation takes its automatic
-    // tables away.
+    // An insert or delete on the page after a calculation takes its automatic tables away.
     if (event == TEditEvent::CellsMoved) boxes_.PageInsertDelete();
     undo_.PageEdited(event);
 }
@@ -168,8 +163,7 @@ void TWorksheetSession::BoxUndoStep() {
     undo_.RecordUndoStep();
 }
 
-// ---- settings
-// --------------------------------------------------------------------------------
+// ---- settings --------------------------------------------------------------------------------
 
 void TWorksheetSession::FillSettings(TPageSettings& s) const {
     if (View)
@@ -193,8 +187,7 @@ void TWorksheetSession::FillSettings(TPageSettings& s) const {
     s.FloatPlaces = v.Display.FltPlaces;
 }
 
-// The display modes a page carries; a whole file also brings its look and its
-// column space.
+// The display modes a page carries; a whole file also brings its look and its column space.
 void TWorksheetSession::ApplySettings(const TPageSettings& s, bool wholeFile) {
     TValueState& values = ValueState();
     TDisplaySettings& display = values.Display;
@@ -219,8 +212,7 @@ void TWorksheetSession::ApplySettings(const TCalcSettings& settings) {
     View->SettingsApplied(s, false);
 }
 
-// ---- the document
-// ----------------------------------------------------------------------------
+// ---- the document ----------------------------------------------------------------------------
 
 void TWorksheetSession::ClearPages() {
     if (View) View->PagesClosing();
@@ -276,8 +268,8 @@ bool TWorksheetSession::OpenWorksheet(const std::string& path, std::string& prob
     textSettings_.clear();
     ApplySettings(model.Settings, true);
     LoadBoxes(model.Boxes, true);
-    // The file holds the newest page first; created from the last record back,
-    // the pages keep their order from one save to the next.
+    // The file holds the newest page first; created from the last record back, the pages keep
+    // their order from one save to the next.
     for (auto it = model.Pages.rbegin(); it != model.Pages.rend(); ++it)
         AddPage(it->Name, uint8_t(it->Kind), it->Text);
     TakeDocument(path, false);
@@ -290,8 +282,7 @@ bool TWorksheetSession::OpenPageText(std::string_view text, const std::string& f
         error = {0, 0, "a calculation is running"};
         return false;
     }
-    // Read into a fresh page first, so that a bad text leaves the document
-    // untouched.
+    // Read into a fresh page first, so that a bad text leaves the document untouched.
     TEditText fresh(page_.Feedback());
     TPageExtras extras;
     if (!ReadPageText(text, fresh, &extras, &error)) return false;
@@ -311,8 +302,7 @@ bool TWorksheetSession::OpenPageText(std::string_view text, const std::string& f
     page_.UsedCol = fresh.UsedCol;
     page_.UsedRow = fresh.UsedRow;
     textSettings_ = std::move(extras.Settings);
-    // The sections stand in the order the compiler takes the pages, the newest
-    // page first.
+    // The sections stand in the order the compiler takes the pages, the newest page first.
     for (auto it = extras.Pages.rbegin(); it != extras.Pages.rend(); ++it)
         AddPage(Utf8ToCells(it->Name), KindOfSection(it->Kind), EditorText(it->Text));
     ApplySettings(settings);
@@ -399,8 +389,7 @@ bool TWorksheetSession::NewPage() {
     return true;
 }
 
-// ---- commands on the page
-// --------------------------------------------------------------------
+// ---- commands on the page --------------------------------------------------------------------
 
 void TWorksheetSession::Calculate(bool sender) {
     if (Admit(TSessionCommand::Calculate)) driver_.Calculate(sender);
@@ -467,8 +456,7 @@ bool TWorksheetSession::Dump(TSessionDump what, std::string& out) {
     return true;
 }
 
-// ---- undo snapshots
-// --------------------------------------------------------------------------
+// ---- undo snapshots --------------------------------------------------------------------------
 
 void TWorksheetSession::FillSnapshot(TWorksheetModel& model) {
     FillSettings(model.Settings);
