@@ -139,6 +139,9 @@ bool TMainWindow::OpenWorksheet(const QString& path) {
 bool TMainWindow::SaveWorksheet(const QString& path) {
     if (!files_->Save(path.toStdString())) {
         Errors().ClearErrorAll();
+        // The message keeps its words; the status line says why.
+        const std::string& why = session_->WriteProblem();
+        if (!why.empty()) SetStatus(Text(std::string(SaveErrorText) + ": " + why), true);
         QMessageBox::warning(this, Text(SaveErrorTitle), Text(SaveErrorText));
         return false;
     }

@@ -20,6 +20,7 @@
 #include "boxes/ObjectBoxes.h"
 #include "calc/Errors.h"
 #include "documents/SettingsStore.h"
+#include "documents/WorksheetFile.h"
 #include "language/ProCalc.h"
 #include "values/ValueState.h"
 #include "worksheet/State.h"
@@ -184,6 +185,39 @@ TEST_F(BoxWindowTest, TheInsertMenuOffersTheResultBoxAlone) {
     for (TCommandId id : {InsertImageFile, InsertTextBox, InsertChartBox, InsertPlotBox,
                           InsertSlider, EditPasteToBox})
         EXPECT_FALSE(w->Action(id)->isVisible()) << int(id);
+}
+
+// The widgets of a whole list of boxes are stacked once, after they are all made, and in the
+// order the boxes' stacking flags give: those sent to the back below, those brought to the
+// front above, each in list order.
+TEST_F(BoxWindowTest, OpenedBoxesStackAsTheirFlagsSay) {
+    TWorksheetModel model;
+    for (int i = 0; i < 6; ++i) {
+        TBoxRecord b;
+        b.Kind = TBoxKind::Rendered;
+        b.Left = 40 + 10 * i;
+        b.Top = 40 + 10 * i;
+        b.Width = 80;
+        b.Height = 20;
+        b.Id = i + 2;
+        b.Text = "box " + std::to_string(i);
+        b.SentToBack = i == 1 || i == 4;
+        b.BroughtToFront = !b.SentToBack;
+        model.Boxes.push_back(b);
+    }
+    const QString path = dir.filePath("stack.qbc");
+    ASSERT_TRUE(SaveWorksheetFile(path.toStdString(), model));
+    auto w = Open();
+    ASSERT_TRUE(w->OpenWorksheet(path));
+    std::vector<const TObjBox*> shown;
+    for (QObject* child : w->View()->viewport()->children())
+        if (auto* widget = qobject_cast<TBoxWidget*>(child)) shown.push_back(widget->Box());
+    const std::vector<TObjBox*>& order = w->BoxList().StackOrder();
+    ASSERT_EQ(shown.size(), order.size());
+    EXPECT_TRUE(std::equal(order.begin(), order.end(), shown.begin()));
+    // The file holds the list's last box first; sent to the back: records 4, then 1.
+    EXPECT_EQ(order.front()->Text, "box 1");
+    EXPECT_EQ(order[1]->Text, "box 4");
 }
 
 } // namespace

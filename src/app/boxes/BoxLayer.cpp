@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/PageView.h"
 #include "app/boxes/AngleDialog.h"
@@ -142,7 +143,8 @@ TBoxWidget& TBoxLayer::WidgetFor(TObjBox& box) {
     if (TBoxWidget* w = WidgetOf(&box)) return *w;
     auto* w = new TBoxWidget(*this, box, view_->viewport());
     widgets_[&box] = w;
-    StackingChanged();
+    // A whole list of new widgets is stacked once, when SyncAll has made them all.
+    if (!syncing_) Restack();
     return *w;
 }
 
@@ -287,8 +289,28 @@ void TBoxLayer::BoxContentChanged(TObjBox& box) {
 
 void TBoxLayer::StackingChanged() {
     if (next_ != nullptr) next_->StackingChanged();
+    if (!syncing_) Restack();
+}
+
+void TBoxLayer::Restack() {
+    if (!view_) return;
+    // Each raise() searches and moves in the viewport's list of children: only the widgets
+    // from the first one out of place upward are raised, so that new boxes on top and an
+    // unchanged order cost one pass.
+    std::vector<TBoxWidget*> wanted;
+    wanted.reserve(widgets_.size());
     for (TObjBox* box : boxes_.StackOrder())
-        if (TBoxWidget* w = WidgetOf(box)) w->raise();
+        if (TBoxWidget* w = WidgetOf(box)) wanted.push_back(w);
+    size_t inPlace = 0;
+    for (QObject* child : view_->viewport()->children()) {
+        if (inPlace == wanted.size()) break;
+        auto* w = qobject_cast<TBoxWidget*>(child);
+        if (w == nullptr) continue;
+        if (w != wanted[inPlace]) break;
+        ++inPlace;
+    }
+    for (size_t i = inPlace; i < wanted.size(); ++i)
+        wanted[i]->raise();
 }
 
 // --- mouse -----------------------------------------------------------------------------------

@@ -99,6 +99,8 @@ private:
 
     TObjBox* Live(TBoxWidget& widget) const;
     TBoxWidget& WidgetFor(TObjBox& box);
+    // The widgets' order on the viewport follows the list's stacking order.
+    void Restack();
     void Place(TObjBox& box, TBoxWidget& widget);
     void OpenTool(TMsgFrame* frame);
     void CloseWindowsOf(const TObjBox* box);
@@ -123,6 +125,8 @@ private:
     int colWidth_ = 0, rowHeight_ = 0;
     bool gridLines_ = false;
     QPoint origin_;
+    // SyncAll is making widgets for a whole list: they are stacked once at its end.
+    bool syncing_ = false;
 };
 
 } // namespace quorbel
