@@ -271,6 +271,7 @@ void TMainWindow::ApplyPreferences() {
     pageList_->SetSplitShare(a.SplitFactor);
     pageList_->SetSplitMode(a.SplitForm);
     input_->AutoCalc = autoCalc_;
+    if (PreferencesApplied) PreferencesApplied();
 }
 
 void TMainWindow::FormDestroy() {

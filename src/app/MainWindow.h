@@ -122,6 +122,10 @@ public:
     // Called after the commands were shown and enabled anew.
     std::function<void()> CommandsUpdated;
     TPageInput* PageInput() { return input_.get(); }
+    // The right panel beside the page, whose width the function panel takes.
+    QWidget* RightPanel() { return panelRight_; }
+    // Called once the stored preferences have been applied at start.
+    std::function<void()> PreferencesApplied;
     ISettingsStore* SettingsStore() const { return store_; }
 
     // "Auto Calc": the "=" key starts a silent calculation.

@@ -11,6 +11,7 @@ void WireFeatures(TMainWindow& window) {
     WirePhp(window);
     WireConnections(window);
     WireDebugger(window);
+    WirePanel(window);
     (void)window;
 }
 

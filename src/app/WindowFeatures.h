@@ -26,6 +26,10 @@ void WireConnections(TMainWindow& window);
 // The Debug menu and the debugger's dock (WindowDebugger.cpp).
 void WireDebugger(TMainWindow& window);
 
+// View › Function Panel, Undock Function Panel, Virtual Keyboard and Options › Touch Style
+// (WindowPanel.cpp).
+void WirePanel(TMainWindow& window);
+
 // Help › Quick Guide and Examples, File › Recent Files, zoom, and the panels' hints.
 void WireHelp(TMainWindow& window);
 
