@@ -5,14 +5,22 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -38,8 +46,8 @@ namespace {
 
 constexpr int StartWidth = 884;
 constexpr int StartHeight = 740;
-constexpr int MinimumWidth = 728;
-constexpr int MinimumHeight = 480;
+constexpr int MinimumWidth = MinimumWindowWidth;
+constexpr int MinimumHeight = MinimumWindowHeight;
 
 QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -52,6 +60,18 @@ QRect ScreenArea() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
     return {0, 0, 1024, 768};
 }
+
+// The user's own folder of the given kind, made owner-only when it is made; never the folder
+// the program happens to be started in.
+std::string UserFolder(QStandardPaths::StandardLocation kind) {
+    const QString folder = QStandardPaths::writableLocation(kind);
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder.toStdString();
+}
+
+// How long closing waits for a cancelled calculation to come to its end.
+constexpr int CloseWaitMilliseconds = 3000;
 
 } // namespace
 
@@ -69,12 +89,21 @@ TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
     clipboard_.Undo = undo_;
     input_ = std::make_unique<TPageInput>(*page_, keyboard_, static_cast<IInputCommands&>(*this));
 
-    startFolder_ = options.StartFolder.empty() ? CurrentFolder() : options.StartFolder;
+    // The history lives in the user's data folder and the settings file in the config folder;
+    // the folder the program was started in stays the first folder of the file dialogs.
+    const bool userFolders = options.StartFolder.empty();
+    startFolder_ = userFolders ? UserFolder(QStandardPaths::AppDataLocation) : options.StartFolder;
     store_ = options.Store;
     files_ = options.Files ? options.Files : &ownFiles_;
     startMessage_ = options.StartMessage;
     const QRect screen = ScreenArea();
-    prefs_ = std::make_unique<TPreferences>(startFolder_, screen.width(), screen.height());
+    prefs_ = std::make_unique<TPreferences>(
+        userFolders ? UserFolder(QStandardPaths::AppConfigLocation) : startFolder_, screen.width(),
+        screen.height());
+    if (userFolders) {
+        prefs_->SetText(TPrefId::DATAPATH, CurrentFolder());
+        prefs_->SetText(TPrefId::MODULPATH, CurrentFolder());
+    }
     setWindowTitle(Text(ProgramTitle));
     feedback_.OnCellsChanged = [this](int l, int t, int r, int b) {
         if (view_) view_->RepaintCells(l, t, r, b);
@@ -101,6 +130,10 @@ TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
 TMainWindow::~TMainWindow() {
     // A calculation still running ends before anything it works on goes.
     host_->Stop();
+    // The boxes of the top panel tell the window when they lose the focus, which they do
+    // while the window's widgets go.
+    disconnect(comboFontSize_->lineEdit(), nullptr, this, nullptr);
+    disconnect(comboPlaces_->lineEdit(), nullptr, this, nullptr);
     FormDestroy();
     session_->View = nullptr;
     // The grid outlives the window's members by a little: it must not hand anything on.
@@ -196,7 +229,7 @@ void TMainWindow::LoadParam(const QString& parameter) {
         return;
     case TParamKind::DeleteSettings: {
         TMemorySettingsStore none;
-        DeleteStoredSettings(store_ ? *store_ : none, startFolder_);
+        DeleteStoredSettings(store_ ? *store_ : none, prefs_->StartFolder());
         page_->FileName.clear();
         return;
     }
@@ -251,8 +284,15 @@ void TMainWindow::ApplyPreferences() {
     SetExpMode(a.ExpMode);
     SetAngleRadians(a.RadMode);
 
-    move(a.Left, a.Top);
-    resize(a.Width, a.Height);
+    // The stored place comes back on the screen as it is now; until there is one the window
+    // takes a good share of the screen.
+    const QRect screen = ScreenArea();
+    const TWindowBox area{screen.x(), screen.y(), screen.width(), screen.height()};
+    const TWindowBox box = prefs_->Integer(TPrefId::STARTER) > 1
+                               ? FitWindowBox({a.Left, a.Top, a.Width, a.Height}, area)
+                               : FirstWindowBox(area);
+    move(box.Left, box.Top);
+    resize(box.Width, box.Height);
     if (a.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 
     autoCalc_ = a.AutoCalc;
@@ -278,9 +318,10 @@ void TMainWindow::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (!store_) return;
-    const QRect g = geometry();
-    const QPoint at = pos();
-    prefs_->StoreWindowGeometry(isMaximized(), at.x(), at.y(), g.width(), g.height(),
+    const QRect screen = ScreenArea();
+    const TWindowBox box = FitWindowBox({pos().x(), pos().y(), width(), height()},
+                                        {screen.x(), screen.y(), screen.width(), screen.height()});
+    prefs_->StoreWindowGeometry(isMaximized(), box.Left, box.Top, box.Width, box.Height,
                                 panelRight_->width());
     prefs_->Save(*store_);
 }
@@ -348,7 +389,11 @@ void TMainWindow::CalculationFinished(const TCalculationOutcome& outcome) {
     status_->show();
     SetStatus(QString::fromStdString(outcome.StatusText), outcome.Error);
     if (outcome.Error) feedback_.Beep();
-    if (outcome.Marker.Visible) view_->ShowErrorMarker(outcome.Marker);
+    // A frame from an earlier calculation marks an error that is gone now.
+    if (outcome.Marker.Visible)
+        view_->ShowErrorMarker(outcome.Marker);
+    else
+        view_->HideErrorMarker();
     // A retry may have flipped Long Term for a while: the panels show the mode as it is now.
     UpdateModePanels();
     // The results pass has refreshed the boxes and made the automatic tables; from now on
@@ -442,7 +487,15 @@ std::string TMainWindow::HistoryPath() const {
 bool TMainWindow::StoreHistory() {
     // The document keeps its own path: a window that stays open after Cancel must go on
     // saving to the user's file, not to the history.
-    if (files_->Save(HistoryPath())) return true;
+    const std::string path = HistoryPath();
+    if (files_->Save(path)) {
+        // The page is the user's own business.
+        std::error_code ec;
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::replace, ec);
+        return true;
+    }
     Errors().ClearErrorAll();
     return false;
 }
@@ -459,10 +512,8 @@ int TMainWindow::Ask(const std::string& question) {
 void TMainWindow::closeEvent(QCloseEvent* event) {
     if (ProgramState().Busy) {
         messages_->ShowMessage(Text(CalculationInProgress), mbOk | mbModal);
-        // The window goes all the same; the evaluation is told to stop.
-        ProgramState().BreakRequested = true;
-        event->accept();
-        return;
+        // The calculation is ended first; then the page is given up like any other.
+        EndRunningCalculation();
     }
     if (!MayCloseWindow(*this)) {
         event->ignore();
@@ -471,13 +522,30 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TMainWindow::EndRunningCalculation() {
+    ProgramState().BreakRequested = true;
+    QDeadlineTimer deadline(CloseWaitMilliseconds);
+    while (ProgramState().Busy && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    if (!ProgramState().Busy) return;
+    // An evaluation that does not come to the break in time is left to its thread.
+    host_->Stop();
+    ProgramState().Busy = false;
+}
+
 void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
     if (!startMessage_) return;
     // Once the window stands where it will stay, so that the message is centred over it.
-    QTimer::singleShot(0, this, [this] { messages_->ShowMessage(Text(AboutText()), mbOk); });
+    QTimer::singleShot(0, this, [this] {
+        messages_->ShowMessage(Text(AboutText()), mbOk);
+        const auto shown = findChildren<QDialog*>(QStringLiteral("QuorbelMsg"));
+        if (!shown.isEmpty()) startNotice_ = shown.last();
+    });
 }
 
 void TMainWindow::Menu_FileOpenPageTextClick() {

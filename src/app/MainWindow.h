@@ -6,7 +6,9 @@
 // Typing and the mouse reach the page through the page input controller; undo, the worksheet
 // clipboard, worksheet files and the program pages beside the page hang off the window.
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -65,8 +67,9 @@ struct TStartOptions {
     QStringList Arguments;            // the command-line parameters after the program's name
     ISettingsStore* Store = nullptr;  // the preferences' storage; none: defaults, nothing saved
     IWorksheetFiles* Files = nullptr; // worksheet files, once they can be read and written
-    std::string StartFolder;          // where the settings and history files live; empty: now
-    bool StartMessage = true;         // the About message when the window is first shown
+    // Where the settings and history files live; empty: the user's config and data folders.
+    std::string StartFolder;
+    bool StartMessage = true; // the About message when the window is first shown
 };
 
 class TMainWindow : public QMainWindow,
@@ -170,6 +173,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Asks a running calculation to stop and waits for its end.
+    void EndRunningCalculation();
     void BuildPanels();
     void BuildMenus();
     void UpdateCommands();
@@ -365,6 +370,8 @@ private:
     bool useRegistry_ = true;
     bool startMessage_ = true;
     bool shownOnce_ = false;
+    // The version notice of the first show, until the page is typed or clicked into.
+    QPointer<QDialog> startNotice_;
     bool startingUp_ = true; // the modes' first values are no user choice: nothing is stored
     int precisionDigits_ = DefaultPrecisionDigits;
     bool destroyed_ = false;

@@ -232,6 +232,8 @@ QComboBox* NumberBox(const QString& name, const QString& hint, QWidget* parent) 
     box->setToolTip(hint);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed number is taken as typed: "16" must not become the list's "168".
+    box->setCompleter(nullptr);
     box->setFocusPolicy(Qt::ClickFocus);
     return box;
 }
@@ -241,6 +243,43 @@ void LimitDigits(QComboBox* box, int digits) {
     auto* v = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\s*\\d{0,%1}\\s*").arg(digits)), box);
     box->lineEdit()->setValidator(v);
+}
+
+QKeySequence::StandardKey QtStandardKey(TStandardKey key) {
+    switch (key) {
+    case TStandardKey::Open:
+        return QKeySequence::Open;
+    case TStandardKey::Save:
+        return QKeySequence::Save;
+    case TStandardKey::Undo:
+        return QKeySequence::Undo;
+    case TStandardKey::Redo:
+        return QKeySequence::Redo;
+    case TStandardKey::New:
+        return QKeySequence::New;
+    case TStandardKey::Quit:
+        return QKeySequence::Quit;
+    case TStandardKey::Print:
+        return QKeySequence::Print;
+    case TStandardKey::None:
+        break;
+    }
+    return QKeySequence::UnknownKey;
+}
+
+// The desktop's keys come first, so that the menu shows them; the command's own shortcut
+// keeps working behind them.
+void AddStandardKeys(QAction* action, TCommandId id) {
+    const TStandardKeys standard = StandardKeysOf(id);
+    if (standard.Key == TStandardKey::None) return;
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QtStandardKey(standard.Key));
+    for (const QString& usual : Text(standard.Usual).split(QStringLiteral("; ")))
+        keys.append(QKeySequence(usual, QKeySequence::PortableText));
+    keys.append(action->shortcuts());
+    QList<QKeySequence> unique;
+    for (const QKeySequence& k : keys)
+        if (!k.isEmpty() && !unique.contains(k)) unique.append(k);
+    action->setShortcuts(unique);
 }
 
 } // namespace
@@ -497,6 +536,7 @@ void TMainWindow::BuildMenus() {
         action->setObjectName(QStringLiteral("Command%1").arg(int(cmd.Id)));
         if (!cmd.Shortcut.empty())
             action->setShortcut(QKeySequence(Text(cmd.Shortcut), QKeySequence::PortableText));
+        AddStandardKeys(action, cmd.Id);
         if (!cmd.Hint.empty()) {
             action->setToolTip(Text(cmd.Hint));
             action->setStatusTip(Text(cmd.Hint));

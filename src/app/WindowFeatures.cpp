@@ -3,6 +3,7 @@
 namespace quorbel {
 
 void WireFeatures(TMainWindow& window) {
+    WireEditorFontSize(window);
     WireHelp(window);
     WirePlots(window);
     WireCharts(window);

@@ -30,6 +30,9 @@ void WireDebugger(TMainWindow& window);
 // (WindowPanel.cpp).
 void WirePanel(TMainWindow& window);
 
+// The program editors' font size request.
+void WireEditorFontSize(TMainWindow& window);
+
 // Help › Quick Guide and Examples, File › Recent Files, zoom, and the panels' hints.
 void WireHelp(TMainWindow& window);
 

@@ -104,6 +104,8 @@ void TMainWindow::FocusGrid() {
 }
 
 void TMainWindow::InputHandled() {
+    // The version notice gives way as soon as the user works on the page.
+    if (startNotice_) startNotice_->done(mrClosed);
     UpdateModePanels();
     if (captionModified_ != page_->Modified) SetCaption();
 }

@@ -1,7 +1,9 @@
 #include "platform/SettingsStore.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariant>
 
@@ -147,7 +149,16 @@ bool TQtSettingsStore::DeleteAll() {
 }
 
 bool TQtSettingsStore::Commit() {
+    // The settings can hold scrambled database logins: the file is the user's alone, from
+    // its first byte on (a rewrite keeps the permissions of the file it replaces).
+    const QString file = settings_->fileName();
+    constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!QFile::exists(file) && QDir().mkpath(QFileInfo(file).absolutePath())) {
+        QFile first(file);
+        if (first.open(QIODevice::WriteOnly, OwnerOnly)) first.close();
+    }
     settings_->sync();
+    if (QFile::exists(file)) QFile::setPermissions(file, OwnerOnly);
     return settings_->status() == QSettings::NoError;
 }
 

@@ -2,16 +2,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -28,6 +31,7 @@
 #include "platform/SettingsStore.h"
 #include "values/ValueState.h"
 #include "window/DialogFrame.h"
+#include "window/StartUp.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -167,8 +171,11 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_TRUE(Find<TPanelButton>(*w, "PanelRAD")->Active());
     EXPECT_FALSE(Find<TPanelButton>(*w, "PanelDEG")->Active());
     EXPECT_TRUE(Find<TPanelButton>(*w, "PanelFLT")->Active());
-    // 700 x 480 is below the window's minimum width.
-    EXPECT_EQ(w->size(), QSize(728, 480));
+    // Until the user's own size is stored the window takes a good share of the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const TWindowBox first =
+        FirstWindowBox({screen.x(), screen.y(), screen.width(), screen.height()});
+    EXPECT_EQ(w->size(), QSize(first.Width, first.Height));
     EXPECT_EQ(w->Preferences().Integer(TPrefId::STARTER), 2);
 
     // Only what works is offered: the window calculates, so Enter, Reset and Auto Calc are there.
@@ -279,7 +286,7 @@ TEST_F(MainWindowTest, PreferencesSurviveClosingAndReopening) {
         Click(*w, "SpeedColSpace");
         Click(*w, "SpeedButtonPrecision");
         w->move(40, 30);
-        w->resize(800, 600);
+        w->resize(740, 500);
         EXPECT_TRUE(w->close());
     }
     // A fresh process state: whatever the second window shows comes from the settings.
@@ -301,7 +308,7 @@ TEST_F(MainWindowTest, PreferencesSurviveClosingAndReopening) {
     EXPECT_FALSE(v.HighPrecisionMode);
     EXPECT_EQ(Find<QToolButton>(*w, "SpeedButtonPrecision")->text(), "Float");
     EXPECT_EQ(w->pos(), QPoint(40, 30));
-    EXPECT_EQ(w->size(), QSize(800, 600));
+    EXPECT_EQ(w->size(), QSize(740, 500));
     EXPECT_EQ(w->Preferences().Integer(TPrefId::STARTER), 3);
 }
 
@@ -455,16 +462,26 @@ TEST_F(MainWindowTest, TheDriverPlugsIn) {
 TEST_F(MainWindowTest, ClosingWhileACalculationRuns) {
     auto w = Open();
     w->show();
-    w->Page().Modified = true; // not asked about: the window goes anyway
-    ProgramState().Busy = true;
-    QString text;
+    w->Page().Modified = true;
+    ProgramState().Busy = true; // a calculation that never answers the break
+    QString text, question;
     OnNextModal([&](QWidget* d) {
         text = d->findChild<QLabel*>("MessageLabel")->text();
         d->findChild<QPushButton*>("OkButton")->click();
+        // Once the window has given up waiting for the calculation, the page is asked
+        // about like at any close.
+        QTimer::singleShot(2500, [&] {
+            OnNextModal([&](QWidget* q) {
+                question = q->findChild<QLabel*>("MessageLabel")->text();
+                q->findChild<QPushButton*>("NoButton")->click();
+            });
+        });
     });
     EXPECT_TRUE(w->close());
     EXPECT_EQ(text, "\n\nCalculation in progress");
+    EXPECT_EQ(question, "\n\nSave changes to: \n\nfile ?");
     EXPECT_TRUE(ProgramState().BreakRequested);
+    EXPECT_FALSE(ProgramState().Busy);
 }
 
 TEST_F(MainWindowTest, ClosingAModifiedPageAsks) {

@@ -217,8 +217,9 @@ TEST_F(WindowTest, UndoAndRedoFromTheKeyboardAndTheMenu) {
     auto w = Open();
     Show(*w);
     EXPECT_EQ(w->Action(EditUndo)->text(), "Undo");
-    EXPECT_EQ(w->Action(EditUndo)->shortcut(), QKeySequence("Ctrl+Alt+Z"));
-    EXPECT_EQ(w->Action(EditRedo)->shortcut(), QKeySequence("Ctrl+Alt+Y"));
+    // The menus show the desktop's keys; the shortcuts of old work behind them.
+    EXPECT_TRUE(w->Action(EditUndo)->shortcuts().contains(QKeySequence("Ctrl+Alt+Z")));
+    EXPECT_TRUE(w->Action(EditRedo)->shortcuts().contains(QKeySequence("Ctrl+Alt+Y")));
     EXPECT_TRUE(w->Action(EditUndo)->isVisible());
 
     QTest::keyClicks(Grid(*w), "a=2");

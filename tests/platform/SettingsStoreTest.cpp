@@ -175,6 +175,20 @@ TEST_F(SettingsStoreTest, SettingsFileMode) {
     EXPECT_EQ(back, Connection("MySql"));
 }
 
+// The store can hold scrambled database logins: its file is the user's alone, when it is
+// first written and after every rewrite.
+TEST_F(SettingsStoreTest, TheStoreFileIsOwnerOnly) {
+    for (int round = 0; round < 2; ++round) {
+        TQtSettingsStore store(StoreFile());
+        WriteConnection(store, Connection("MySql"));
+        store.WriteInteger("", "SHOWGRID", round);
+        ASSERT_TRUE(store.Commit());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(StoreFile()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "round " << round;
+    }
+}
+
 TEST_F(SettingsStoreTest, FailedSettingsFileKeepsTheStore) {
     fs::create_directories(fs::path(StartFolder()) / "Quorbel.con" / "x");
     TQtSettingsStore store(StoreFile());

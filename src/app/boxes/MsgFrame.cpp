@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/dialogs/FrameDialog.h"
+#include "window/DialogFrame.h"
 
 namespace quorbel {
 
@@ -65,7 +67,11 @@ void TMsgFrame::showEvent(QShowEvent* event) {
     if (main_) {
         const QRect m = main_->frameGeometry();
         const QSize s = frameGeometry().size();
-        move(m.left() + (m.width() - s.width()) / 2, m.top() + (m.height() - s.height()) / 2);
+        const QRect a = main_->screen()->availableGeometry();
+        const TFramePos on = KeepOnScreen(
+            {m.left() + (m.width() - s.width()) / 2, m.top() + (m.height() - s.height()) / 2},
+            s.width(), s.height(), {a.x(), a.y(), a.width(), a.height()});
+        move(on.Left, on.Top);
     }
     QWidget::showEvent(event);
 }

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "window/DialogFrame.h"
 #include "window/StartUp.h"
@@ -102,7 +105,12 @@ void TFrameDialog::showEvent(QShowEvent* event) {
     if (main_) {
         const QRect m = main_->frameGeometry();
         const TFramePos pos = DialogPosition(m.left(), m.top(), m.width(), m.height());
-        move(pos.Left, pos.Top);
+        // A main window partly off the screen must not take its dialogs with it.
+        const QRect a = main_->screen()->availableGeometry();
+        const TFramePos on =
+            KeepOnScreen(pos, std::max(width(), DialogWidth), std::max(height(), DialogHeight),
+                         {a.x(), a.y(), a.width(), a.height()});
+        move(on.Left, on.Top);
     }
     QDialog::showEvent(event);
 }

@@ -832,6 +832,22 @@ void TPreferences::SaveToStore(ISettingsStore& store) const {
     }
 }
 
+namespace {
+
+// A settings file of the current form that reads without error.
+bool IsSettingsFile(const std::string& path) {
+    TBytes bytes;
+    if (ReadWholeFile(path, bytes) != TFileRead::Ok) return false;
+    if (bytes.size() < 4 || GetI32(bytes.data()) != SettingsFileTag) return false;
+    TPreferences scratch("", 0, 0);
+    std::vector<TPrefEntry> entries = scratch.Entries();
+    bool valid = false;
+    TFileReader reader(bytes, entries, valid, nullptr);
+    return reader.ReadFile();
+}
+
+} // namespace
+
 bool TPreferences::Load(ISettingsStore& store, TPrefIssue* issue) {
     if (store.KeyExists()) {
         LoadFromStore(store);
@@ -847,10 +863,13 @@ bool TPreferences::Load(ISettingsStore& store, TPrefIssue* issue) {
     case TFileRead::Ok:
         break;
     }
-    if (bytes.size() < 4 || GetI32(bytes.data()) != SettingsFileTag)
-        return DecodeOldFile(bytes, issue);
+    if (bytes.size() < 4 || GetI32(bytes.data()) != SettingsFileTag) {
+        fileOwned_ = DecodeOldFile(bytes, issue);
+        return fileOwned_;
+    }
     std::vector<TConnectionRecord> connections;
     if (!DecodeFile(bytes, connections, issue)) return false;
+    fileOwned_ = true;
     if (connections.empty()) return true;
     for (const TConnectionRecord& conn : connections)
         WriteConnection(store, conn);
@@ -917,7 +936,10 @@ bool TPreferences::Save(ISettingsStore& store) {
         SaveToStore(store);
         // The settings file goes only once the store has really taken the settings.
         if (!store.Commit()) return Refuse(TPrefError::StoreFailed);
-        RemoveFile(SettingsFilePath());
+        // Only a file that reads as this program's settings goes; anything else there is
+        // left as it was found.
+        if (fileOwned_ || IsSettingsFile(SettingsFilePath())) RemoveFile(SettingsFilePath());
+        fileOwned_ = false;
         return true;
     }
     return SaveToFile(store);
@@ -933,6 +955,7 @@ bool TPreferences::SaveToFile(ISettingsStore& store) {
     // The store still holds the connections until the file that carries them is in place.
     if (!ReplaceFileAtomically(SettingsFilePath(), bytes, PrivateMode))
         return Refuse(TPrefError::CannotWrite);
+    fileOwned_ = true;
     if (store.KeyExists() && !store.DeleteAll()) return Refuse(TPrefError::StoreFailed);
     return true;
 }

@@ -281,6 +281,8 @@ private:
     std::string startFolder_;
     std::vector<TPrefEntry> entries_;
     bool marginsValid_ = false;
+    // The settings file was read as one or written by this program: Save may remove it.
+    bool fileOwned_ = false;
 };
 
 // The 24-byte value record of an entry, and its value read back into an entry of the same kind.

@@ -236,6 +236,12 @@ void TCalcDriver::EndCalculation() {
             outcome_.Error = true;
             Beep();
             outcome_.Marker = Errors().MarkError(&router_);
+        } else if (ErrorPending()) {
+            // Silent: no beep, no marker, and the cursor stays where the user types on; only
+            // the status line says why the results went.
+            const TError e = Errors().Pending();
+            outcome_.StatusText = (e.Editor ? "Error in " + e.PageName + ": " : "Error : ") +
+                                  Errors().ErrorText(e.Code) + "\r";
         } else if (!state.Silent) {
             outcome_.StatusText = "  ready";
         }

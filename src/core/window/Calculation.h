@@ -14,8 +14,9 @@ namespace quorbel {
 
 // What the status line and the page show when a calculation has ended.
 struct TCalculationOutcome {
-    // "  ready", the error report followed by "\r", or empty for a calculation the program
-    // started itself.
+    // "  ready", the error report followed by "\r" (for a calculation the program started
+    // itself too, without the error colours), or empty when the program's own calculation
+    // went well.
     std::string StatusText;
     bool Error = false;  // the status line takes the error colours and the window beeps
     TErrorMarker Marker; // drawn over the page when visible

@@ -99,7 +99,7 @@ constexpr std::array CommandTable{
     TCommand{HelpCheckForUpdates, "Help", "", "Check for Updates", "", "", "",
              F::OnlineServices},
 
-    TCommand{PanelEnter, "", "", "", "", "Enter", "", F::Calculation},
+    TCommand{PanelEnter, "", "", "", "F8", "Enter", "", F::Calculation},
     TCommand{PanelReset, "", "", "", "", "Reset", "", F::Calculation},
     TCommand{PanelClear, "", "", "", "F6", "Clear", "", F::Window},
     TCommand{ButtonPrecision, "", "", "", "", "SpeedButtonPrecision", "", F::Window},
@@ -110,6 +110,27 @@ constexpr std::array CommandTable{
 
 std::span<const TCommand> Commands() {
     return CommandTable;
+}
+
+TStandardKeys StandardKeysOf(TCommandId id) {
+    switch (id) {
+    case FileOpen:
+        return {TStandardKey::Open, "Ctrl+O"};
+    case FileSave:
+        return {TStandardKey::Save, "Ctrl+S"};
+    case FilePrint:
+        return {TStandardKey::Print, "Ctrl+P"};
+    case FileExit:
+        return {TStandardKey::Quit, "Ctrl+Q"};
+    case EditUndo:
+        return {TStandardKey::Undo, "Ctrl+Z"};
+    case EditRedo:
+        return {TStandardKey::Redo, "Ctrl+Y; Ctrl+Shift+Z"};
+    case PanelClear:
+        return {TStandardKey::New, "Ctrl+N"};
+    default:
+        return {};
+    }
 }
 
 const TCommand& Command(TCommandId id) {

@@ -138,6 +138,20 @@ struct TCommand {
     bool Checkable = false;
 };
 
+// The desktop's standard keys (open, save, undo, ...). They run their commands beside the
+// Ctrl+Alt shortcuts above, which leave every Ctrl+letter to the page; a page would rather
+// type the letter, but a desktop user reaches for Ctrl+S first.
+enum class TStandardKey : uint8_t { None, Open, Save, Undo, Redo, New, Quit, Print };
+
+struct TStandardKeys {
+    TStandardKey Key = TStandardKey::None;
+    // The keys that run the command where the platform names none, in the portable key form,
+    // separated by "; ".
+    std::string_view Usual;
+};
+
+TStandardKeys StandardKeysOf(TCommandId id);
+
 // The commands in menu order.
 std::span<const TCommand> Commands();
 const TCommand& Command(TCommandId id);

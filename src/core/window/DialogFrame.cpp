@@ -17,6 +17,15 @@ TFramePos DialogPosition(int mainLeft, int mainTop, int mainWidth, int mainHeigh
     return {mainLeft + (mainWidth - DialogWidth) / 2, mainTop + (mainHeight - DialogHeight) / 2};
 }
 
+TFramePos KeepOnScreen(TFramePos pos, int width, int height, const TFrameBox& screen) {
+    auto fit = [](int at, int size, int first, int room) {
+        at = std::min(at, first + room - size);
+        return std::max(at, first);
+    };
+    return {fit(pos.Left, width, screen.Left, screen.Width),
+            fit(pos.Top, height, screen.Top, screen.Height)};
+}
+
 TFrameBox FrameBevel(int clientWidth) {
     return {16, 16, clientWidth - 32, 140};
 }

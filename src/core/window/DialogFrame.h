@@ -46,6 +46,9 @@ struct TFramePos {
     friend bool operator==(const TFramePos&, const TFramePos&) = default;
 };
 TFramePos DialogPosition(int mainLeft, int mainTop, int mainWidth, int mainHeight);
+// A window of the given outer size at pos, moved just far enough to lie on the screen area;
+// one larger than the area keeps its top-left corner on it.
+TFramePos KeepOnScreen(TFramePos pos, int width, int height, const TFrameBox& screen);
 
 // The bevel around the dialog's content.
 TFrameBox FrameBevel(int clientWidth = DialogClientWidth);

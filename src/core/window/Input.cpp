@@ -586,7 +586,12 @@ void TPageInput::SelectCell(int col, int row, const TRect& selection) {
     page_.RootAnchorRow = row;
     const TXChar& cell = page_.Cell(col, row);
     // A plain click on a root sign selects no area for it: nothing to create, nothing to beep.
-    const bool root = cell.Ch == RootChar && cell.Has(XF::SymbolFont) && Selection.Right > col;
+    // Only a block selected from the sign rightwards is its area (dragged over the radicand,
+    // with or without the sign): its rows hold the sign's row. The bare cursor, wherever it
+    // stood, is no area.
+    const bool area = BlockSelected() && Selection.Left >= col && Selection.Right > col &&
+                      Selection.Top <= row && row <= Selection.Bottom;
+    const bool root = cell.Ch == RootChar && cell.Has(XF::SymbolFont) && area;
     if (root && page_.CreateRoot()) RecordUndo();
     page_.CursorCol = col;
     page_.CursorRow = row;

@@ -1,5 +1,6 @@
 #include "window/StartUp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +10,27 @@ namespace quorbel {
 
 std::string AboutText() {
     return std::string(ProgramTitle) + " Version " + std::string(ProgramVersion);
+}
+
+TWindowBox FirstWindowBox(const TWindowBox& screen) {
+    TWindowBox box;
+    box.Width = std::max(screen.Width * 2 / 3, MinimumWindowWidth);
+    box.Height = std::max(screen.Height * 2 / 3, MinimumWindowHeight);
+    box.Left = screen.Left + (screen.Width - box.Width) / 2;
+    box.Top = screen.Top + (screen.Height - box.Height) / 2;
+    return FitWindowBox(box, screen);
+}
+
+TWindowBox FitWindowBox(const TWindowBox& stored, const TWindowBox& screen) {
+    auto fit = [](int at, int size, int first, int room) {
+        return std::max(std::min(at, first + room - size), first);
+    };
+    TWindowBox box;
+    box.Width = std::max(std::min(stored.Width, screen.Width), MinimumWindowWidth);
+    box.Height = std::max(std::min(stored.Height, screen.Height), MinimumWindowHeight);
+    box.Left = fit(stored.Left, box.Width, screen.Left, screen.Width);
+    box.Top = fit(stored.Top, box.Height, screen.Top, screen.Height);
+    return box;
 }
 
 namespace {

@@ -24,6 +24,24 @@ constexpr std::string_view ProgressCancelCaption = "calulation in progress - cli
 // "Quorbel Version 04.46.00"
 std::string AboutText();
 
+// ---- the window's place ------------------------------------------------------------------
+
+struct TWindowBox {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    friend bool operator==(const TWindowBox&, const TWindowBox&) = default;
+};
+
+// The smallest main window.
+constexpr int MinimumWindowWidth = 728;
+constexpr int MinimumWindowHeight = 480;
+
+// Until the user's own size is stored the window takes two thirds of the screen's free area
+// (never less than the smallest window), centred on it.
+TWindowBox FirstWindowBox(const TWindowBox& screen);
+// A stored place and size brought onto the screen's free area: no larger than the area (nor
+// smaller than the smallest window), moved just far enough to lie on it.
+TWindowBox FitWindowBox(const TWindowBox& stored, const TWindowBox& screen);
+
 // ---- the command line ---------------------------------------------------------------------
 
 enum class TParamKind {

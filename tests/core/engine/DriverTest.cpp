@@ -77,15 +77,20 @@ TEST(Driver, UndoStepsWaitWhileTheCalculationWritesResults) {
     EXPECT_EQ(undo.Steps, 1);
 }
 
-TEST(Driver, SilentCalculationReportsNothing) {
+// No beep, no marker, no error colours; the status line alone says why the results went.
+TEST(Driver, SilentCalculationOnlyTellsWhy) {
     TEngineRun run;
     ASSERT_TRUE(run.Load("x=y+1=\n"));
     const TCalculationOutcome& o = run.Calculate(false);
-    EXPECT_EQ(o.StatusText, "");
+    EXPECT_EQ(o.StatusText, "Error : Unknown identifier or symbol\r");
     EXPECT_FALSE(o.Error);
+    EXPECT_FALSE(o.Marker.Visible);
     EXPECT_EQ(run.Feedback.Beeps, 0);
     EXPECT_FALSE(run.State().Silent);
     EXPECT_FALSE(run.State().Busy);
+
+    ASSERT_TRUE(run.Load("x=2+1=\n"));
+    EXPECT_EQ(run.Calculate(false).StatusText, "");
 }
 
 TEST(Driver, ResetClearsResultCellsWithRootSignsAndReleasesTheSymbols) {

@@ -276,6 +276,29 @@ TEST(Integral, SimpsonsRuleOverIpreIntervals) {
     }
 }
 
+// The integral template ends in the differential "dx": filled in, it calculates, and the
+// differential is no factor of the integrand, with long names or without.
+TEST(Integral, TheTemplatesDifferentialIsNoFactor) {
+    struct Case {
+        const char* integrand;
+        bool longTerm;
+        double expected;
+    } cases[] = {
+        {"x*x dx", false, 1.0 / 3}, {"x*xdx", false, 1.0 / 3}, {"x²dx", true, 1.0 / 3},
+        {"2*x dx", true, 1.0},      {"x+d", false, 0.5 + 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.integrand);
+        TEngineRun run;
+        ASSERT_TRUE(run.Load(std::string("⌠1\n⎮ ") + c.integrand + "=\n⌡0\n\nd=2\n" +
+                             (c.longTerm ? LongTerm : "")));
+        ASSERT_TRUE(run.Evaluate()) << run.ErrorText();
+        const TToken* integral = run.Language().Global.FindMain("@1");
+        ASSERT_NE(integral, nullptr);
+        EXPECT_NEAR(integral->Value, c.expected, 1e-9);
+    }
+}
+
 // Answers the dialogs of the calculation thread from a script and records what they showed.
 class TScriptedServices final : public ICalcServices {
 public:

@@ -101,6 +101,32 @@ TEST_F(InputTest, SelectingOverARadicandAndClickingTheSignMakesTheRoot) {
     EXPECT_EQ(feedback.Beeps, 0);
 }
 
+// What was selected before the click on the sign is its area only when it stands beside the
+// sign in the sign's row: the bare cursor after the radicand, a block on another row or one
+// left of the sign make no root.
+TEST_F(InputTest, OnlyABlockBesideTheSignIsARootArea) {
+    struct Case {
+        const char* Name;
+        TRect Selection;
+        const char* Page;
+    } const cases[] = {
+        {"the cursor after the radicand", {4, 1, 4, 1}, "\n√x+1\nabcdef\n"},
+        {"a block on the row below", {1, 2, 3, 2}, "\n√x+1\nabcdef\n"},
+        {"the sign's column alone", {0, 0, 0, 1}, "\n√x+1\nabcdef\n"},
+        {"the radicand alone",
+         {1, 1, 3, 1},
+         "\n√x+1\nabcdef\n@@ roots\n0,1 level=1 rows=1-1 right=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fresh();
+        Load("\n√x+1\nabcdef\n");
+        input->SelectionChanged(c.Selection);
+        input->SelectCell(0, 1, input->Selection);
+        EXPECT_EQ(Page(), c.Page);
+    }
+}
+
 TEST_F(InputTest, SelectingABlockEndsTheScriptMode) {
     Load("abc\n");
     page->ScriptMode = 2;

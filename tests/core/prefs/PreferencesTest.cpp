@@ -453,6 +453,20 @@ TEST_F(PreferencesTest, StoreThatDoesNotTakeTheSettingsKeepsTheFile) {
     EXPECT_TRUE(fs::exists(SettingsFile()));
 }
 
+// A file in the settings file's place that is no settings file of this program (a bad one,
+// something else of the same name) is never removed: not at Load, not when the settings go
+// to the store.
+TEST_F(PreferencesTest, AFileThatIsNoSettingsFileIsLeftAlone) {
+    const TByteList bad = {42, 0, 0, 0, 1, 0};
+    WriteBytes(SettingsFile(), bad);
+    auto prefs = Fresh();
+    EXPECT_FALSE(prefs->Load(store));
+    Errors().ClearErrorAll();
+    ASSERT_TRUE(prefs->Save(store));
+    EXPECT_TRUE(store.KeyExists());
+    EXPECT_EQ(ReadBytes(SettingsFile()), bad);
+}
+
 TEST_F(PreferencesTest, StoreThatCannotBeDeletedIsReported) {
     WriteConnection(store, SampleConnection());
     store.FailDelete = true;

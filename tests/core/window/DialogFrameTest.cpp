@@ -102,5 +102,15 @@ TEST(ProgressCounter, StartsFullAndWrapsToOneEverySecondTick) {
     EXPECT_EQ(p.Value, 1);
 }
 
+// A dialog centred over a main window that reaches beyond the screen stays on the screen.
+TEST(DialogFrame, DialogsStayOnTheScreen) {
+    const TFrameBox screen{0, 0, 800, 500};
+    EXPECT_EQ(KeepOnScreen({100, 100}, 320, 240, screen), (TFramePos{100, 100}));
+    EXPECT_EQ(KeepOnScreen({600, 400}, 320, 240, screen), (TFramePos{480, 260}));
+    EXPECT_EQ(KeepOnScreen({-50, -20}, 320, 240, screen), (TFramePos{0, 0}));
+    EXPECT_EQ(KeepOnScreen({-50, 100}, 1000, 240, screen), (TFramePos{0, 100}))
+        << "a dialog wider than the screen keeps its left edge on it";
+}
+
 } // namespace
 } // namespace quorbel

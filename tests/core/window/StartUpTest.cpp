@@ -145,5 +145,30 @@ TEST(GivingUpAPage, ClosingTheWindow) {
     }
 }
 
+// The first window takes two thirds of the free area, centred; a stored place comes back
+// onto the screen as it is now, however large it was stored.
+TEST(WindowPlace, FirstStartAndStoredGeometryFitTheScreen) {
+    const TWindowBox screen{0, 0, 1600, 1000};
+    EXPECT_EQ(FirstWindowBox(screen), (TWindowBox{267, 167, 1066, 666}));
+    EXPECT_EQ(FirstWindowBox({0, 0, 800, 600}), (TWindowBox{36, 60, 728, 480}))
+        << "never below the smallest window";
+    struct Case {
+        const char* Name;
+        TWindowBox Stored, Expected;
+    } const cases[] = {
+        {"as stored", {40, 30, 800, 600}, {40, 30, 800, 600}},
+        {"larger than the screen", {0, 0, 32767, 32767}, {0, 0, 1600, 1000}},
+        {"off the right and the bottom", {1500, 900, 800, 600}, {800, 400, 800, 600}},
+        {"off the left and the top", {-300, -200, 800, 600}, {0, 0, 800, 600}},
+        {"smaller than the smallest window", {10, 10, 100, 100}, {10, 10, 728, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FitWindowBox(c.Stored, screen), c.Expected);
+    }
+    EXPECT_EQ(FitWindowBox({0, 0, 800, 600}, {100, 50, 1600, 1000}),
+              (TWindowBox{100, 50, 800, 600}));
+}
+
 } // namespace
 } // namespace quorbel
