@@ -213,14 +213,18 @@ TUndockedChart* TBoxLayer::ChartWindow(const TObjBox* box) const {
 
 void TBoxLayer::SyncAll() {
     if (!view_) return;
+    std::unordered_set<const TObjBox*> live;
+    live.reserve(boxes_.Boxes().size());
+    for (const auto& b : boxes_.Boxes())
+        live.insert(b.get());
     std::vector<const TObjBox*> gone;
     for (const auto& [box, widget] : widgets_)
-        if (!boxes_.Contains(box)) gone.push_back(box);
+        if (!live.contains(box)) gone.push_back(box);
     for (const auto& [box, window] : undocked_)
-        if (!boxes_.Contains(box)) gone.push_back(box);
+        if (!live.contains(box)) gone.push_back(box);
     for (const auto& [box, window] : chartWindows_)
-        if (!boxes_.Contains(box)) gone.push_back(box);
-    if (tool_ && tool_->Box() != nullptr && !boxes_.Contains(tool_->Box()))
+        if (!live.contains(box)) gone.push_back(box);
+    if (tool_ && tool_->Box() != nullptr && !live.contains(tool_->Box()))
         gone.push_back(tool_->Box());
     for (const TObjBox* box : gone) {
         CloseChartWindow(box);
@@ -228,8 +232,11 @@ void TBoxLayer::SyncAll() {
         DropWidget(box);
     }
     ReadView();
+    syncing_ = true;
     for (const auto& b : boxes_.Boxes())
         if (b->IsRendered()) BoxChanged(*b);
+    syncing_ = false;
+    Restack();
 }
 
 // --- the box list's news ---------------------------------------------------------------------
