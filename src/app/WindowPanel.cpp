@@ -98,8 +98,8 @@ public:
             const TPlace at =
                 VirtualKeyboardPlace(place_, TForm3::FormWidth, TForm3::FormHeight, w_.x(),
                                      w_.y() + w_.height(), {screen.width(), screen.height()});
-            form3_->move(at.Left, at.Top);
             form3_->show();
+            form3_->move(at.Left, at.Top);
         }
         w_.Action(TCommandId::ViewVirtualKeyboard)->setChecked(form3_ && form3_->isVisible());
     }
@@ -191,7 +191,8 @@ void WirePanel(TMainWindow& w) {
     if (auto* status = w.findChild<QWidget*>(QStringLiteral("PanelStatus"))) {
         auto* b = new QToolButton(status);
         b->setObjectName(QStringLiteral("SpeedVirtualKeyboard"));
-        b->setDefaultAction(w.Action(TCommandId::ViewVirtualKeyboard));
+        QObject::connect(b, &QToolButton::clicked, w.Action(TCommandId::ViewVirtualKeyboard),
+                         &QAction::trigger);
         b->setText(QStringLiteral("\u2328"));
         b->setToolTip(QStringLiteral("Virtual Keyboard"));
         b->setFixedWidth(32);
