@@ -125,8 +125,18 @@ TEST_F(HelpTest, KeyReferenceListsEveryShortcutOfTheCommandTable) {
         EXPECT_FALSE(key.isEmpty()) << c.Shortcut;
         EXPECT_TRUE(text.contains(key)) << c.Shortcut;
         // The key stands in the window's own action too, so the page tells the truth.
-        EXPECT_EQ(w->Action(c.Id)->shortcut().toString(QKeySequence::NativeText), key)
-            << c.Shortcut;
+        QStringList actionKeys;
+        for (const QKeySequence& k : w->Action(c.Id)->shortcuts())
+            actionKeys << k.toString(QKeySequence::NativeText);
+        EXPECT_TRUE(actionKeys.contains(key)) << c.Shortcut;
+        // So do the desktop's usual keys of the command.
+        for (const QString& usual : QString::fromUtf8(StandardKeysOf(c.Id).Usual.data(),
+                                                      qsizetype(StandardKeysOf(c.Id).Usual.size()))
+                                        .split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            const QString shown = ShortcutText(usual.toStdString());
+            EXPECT_TRUE(text.contains(shown)) << usual.toStdString();
+            EXPECT_TRUE(actionKeys.contains(shown)) << usual.toStdString();
+        }
     }
     EXPECT_GT(shortcuts, 10);
     // The keys of the two-dimensional forms, from the layout in use.

@@ -1,6 +1,7 @@
 #include "app/help/KeyReference.h"
 
 #include <QKeySequence>
+#include <QStringList>
 
 #include "window/Commands.h"
 #include "window/Keyboard.h"
@@ -102,7 +103,14 @@ QString KeyReferenceHtml(const TKeyboard& keyboard) {
         QString where = Text(c.Menu);
         if (!c.Submenu.empty()) where += QStringLiteral(" \u203A ") + Text(c.Submenu);
         const QString caption = Text(c.Caption.empty() ? c.Button : c.Caption).trimmed();
-        html += Row(ShortcutText(c.Shortcut),
+        // The desktop's usual keys first, as the menus show them; the command's own key works
+        // beside them.
+        QStringList keys;
+        const std::string_view usual = StandardKeysOf(c.Id).Usual;
+        for (const QString& k : Text(usual).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            keys << ShortcutText(k.toStdString());
+        keys << ShortcutText(c.Shortcut);
+        html += Row(keys.join(QStringLiteral(", ")),
                     where.isEmpty() ? caption : where + QStringLiteral(" \u203A ") + caption);
     }
     html += QStringLiteral("</table>\n</body></html>\n");

@@ -92,7 +92,9 @@ TFunctionPanel::TFunctionPanel(TPanelInput& input, QWidget* parent)
         for (const TPanelButtonDef& b : def.Buttons) {
             auto* button = new TPanelButton(Text(b.Caption), section);
             button->setObjectName(Text(def.Title) + QLatin1Char('.') + Text(b.Caption));
-            if (!b.Hint.empty()) button->setToolTip(Text(b.Hint));
+            // A key of the keypad says what it types.
+            button->setToolTip(b.Hint.empty() ? QStringLiteral("Type ") + Text(b.Caption)
+                                              : Text(b.Hint));
             button->setMinimumHeight(0);
             const TPanelButtonDef* def2 = &b;
             connect(button, &TPanelButton::clicked, this, [this, def2] {
