@@ -140,7 +140,10 @@ TEST_F(FeatureWindowTest, PrintWritesThePageToAPdfThroughTheDialog) {
     ASSERT_TRUE(w->OpenPageText(WriteFile(QStringLiteral("p.txt"), "x=2+3=\n")));
     Calculate(*w);
     EXPECT_EQ(w->Action(FilePrint)->text(), "Print ");
-    EXPECT_EQ(w->Action(FilePrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    // The command's own key, beside the desktop's print key.
+    EXPECT_TRUE(
+        w->Action(FilePrint)->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Alt+P"))));
+    EXPECT_TRUE(w->Action(FilePrint)->shortcuts().contains(QKeySequence(QKeySequence::Print)));
     w->Action(FilePrint)->trigger();
     QPointer<TPrinterDlg> dlg = w->findChild<TPrinterDlg*>();
     ASSERT_FALSE(dlg.isNull());
