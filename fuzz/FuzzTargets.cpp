@@ -610,6 +610,7 @@ TFuzzTarget FuzzTargetByName(const std::string& name) {
     if (name == "program") return FuzzProgram;
     if (name == "php_answer") return FuzzPhpAnswer;
     if (name == "data_sheet") return FuzzDataSheet;
+    if (name == "rtf") return FuzzRtf;
     return nullptr;
 }
 

@@ -55,6 +55,10 @@ TFuzzResult FuzzPhpAnswer(const uint8_t* data, size_t size);
 // rectangular once it is two-dimensional, and a failure must come with its error.
 TFuzzResult FuzzDataSheet(const uint8_t* data, size_t size);
 
+// Bytes read as the rich text of a text box: what reads must write and read back to the same
+// model, and so must the bytes taken as plain text.
+TFuzzResult FuzzRtf(const uint8_t* data, size_t size);
+
 // Bytes opened as a worksheet file: read, its boxes made live and laid out on the page as
 // the window lays them out, then written from the live list and read back.
 TFuzzResult FuzzWorksheetFile(const uint8_t* data, size_t size);

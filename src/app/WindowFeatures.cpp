@@ -3,6 +3,7 @@
 namespace quorbel {
 
 void WireFeatures(TMainWindow& window) {
+    WireBoxes(window);
     WireEditorFontSize(window);
     WireHelp(window);
     WirePlots(window);

@@ -9,6 +9,10 @@ class TMainWindow;
 // Called once the window, its session and its calculation are built.
 void WireFeatures(TMainWindow& window);
 
+// Insert › Image File, Text File, Text Box, Slider, Text Box to Image, Show Text Box, and
+// Edit › Paste to Box (WindowBoxes.cpp).
+void WireBoxes(TMainWindow& window);
+
 // Insert › Plot Box.
 void WirePlots(TMainWindow& window);
 // Chart boxes: Insert › Chart Box (WindowCharts.cpp).

@@ -178,13 +178,12 @@ TEST_F(BoxWindowTest, ALockedPageTakesNoNewBox) {
     EXPECT_EQ(w->BoxList().Count(), 0);
 }
 
-// Only the box commands that work are offered.
-TEST_F(BoxWindowTest, TheInsertMenuOffersTheResultBoxAlone) {
+// Every kind of box can be inserted.
+TEST_F(BoxWindowTest, TheInsertMenuOffersEveryBox) {
     auto w = Open();
-    EXPECT_TRUE(w->Action(InsertResultBox)->isVisible());
-    for (TCommandId id : {InsertImageFile, InsertTextBox, InsertChartBox, InsertPlotBox,
-                          InsertSlider, EditPasteToBox})
-        EXPECT_FALSE(w->Action(id)->isVisible()) << int(id);
+    for (TCommandId id : {InsertResultBox, InsertImageFile, InsertTextFile, InsertTextBox,
+                          InsertChartBox, InsertPlotBox, InsertSlider, EditPasteToBox})
+        EXPECT_TRUE(w->Action(id)->isVisible()) << int(id);
 }
 
 // The widgets of a whole list of boxes are stacked once, after they are all made, and in the

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonClear")->isVisibleTo(w.get()));
     EXPECT_TRUE(w->Action(OptionsAutoCalc)->isVisible());
     EXPECT_TRUE(w->Action(EditUndo)->isEnabled());
-    EXPECT_FALSE(w->Action(EditPasteToBox)->isVisible()) << "no boxes yet";
+    EXPECT_TRUE(w->Action(EditPasteToBox)->isVisible()) << "pictures and text boxes";
     EXPECT_EQ(w->Action(ViewGrid)->shortcut(), QKeySequence("Ctrl+Alt+G"));
     EXPECT_TRUE(w->Action(ViewGrid)->isChecked());
     EXPECT_EQ(w->Action(OptionsSettingsStorage)->text(), "Settings to Registry");

@@ -17,7 +17,9 @@
 
 #include "boxes/BoxDrawing.h"
 #include "boxes/BoxMenu.h"
+#include "boxes/PictureData.h"
 #include "boxes/ResultTable.h"
+#include "boxes/SliderTrack.h"
 #include "charts/ChartSettings.h"
 #include "charts/Plotbox.h"
 #include "values/Numbers.h"
@@ -139,6 +141,13 @@ public:
 
     // A plot box's pen, brush and font, and what it drew since its picture was last cleared.
     TPlotCanvas Plot;
+
+    // Picture boxes: the picture as it was loaded. Text boxes: the rich text, kept as read
+    // until the box is edited, and the editor's options. Sliders: name and track bar.
+    TPicture Image;
+    std::string Rtf;
+    TTextBoxOptions TextOptions;
+    TSlider Slider;
 
     // A chart box's legend entries and axis block (the X-axis reference among them), the
     // X-axis variable's value at the last refresh, and whether the bound value could be shown.

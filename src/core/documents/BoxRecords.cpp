@@ -92,8 +92,21 @@ void ApplyRecord(const TBoxRecord& rec, TObjBox& box) {
     box.CanvasFont = box.BoxFont;
     box.Options = rec.Options;
     switch (rec.Kind) {
+    case TBoxKind::Picture:
+        box.Image = rec.Picture;
+        return;
     case TBoxKind::TextBox:
         box.TextBoxState = 2;
+        box.Rtf = rec.Rtf;
+        box.TextOptions = rec.TextOptions;
+        return;
+    case TBoxKind::Slider:
+        box.SyncMode = smNonSync;
+        box.Slider.SliderName = rec.SliderName;
+        // The track's range before the first calculation holds the position.
+        box.Slider.Track.Position =
+            std::clamp<int32_t>(rec.TrackPosition, box.Slider.Track.Min, box.Slider.Track.Max);
+        box.Slider.Track.LastPosition = box.Slider.Track.Position;
         return;
     case TBoxKind::Rendered:
         box.IsChart = rec.IsChart();
@@ -124,30 +137,21 @@ void ApplyRecord(const TBoxRecord& rec, TObjBox& box) {
 
 TBoxExtras ExtrasOf(const TBoxRecord& rec) {
     TBoxExtras e;
-    e.Picture = rec.Picture;
-    e.Rtf = rec.Rtf;
-    e.TextOptions = rec.TextOptions;
-    e.SliderName = rec.SliderName;
-    e.TrackPosition = rec.TrackPosition;
     return e;
 }
 
 void PutExtras(const TObjBox& box, const TBoxExtras* e, TBoxRecord& rec) {
     switch (rec.Kind) {
     case TBoxKind::Picture:
-        if (e) rec.Picture = e->Picture;
+        rec.Picture = box.Image;
         return;
     case TBoxKind::TextBox:
-        if (e) {
-            rec.Rtf = e->Rtf;
-            rec.TextOptions = e->TextOptions;
-        }
+        rec.Rtf = box.Rtf;
+        rec.TextOptions = box.TextOptions;
         return;
     case TBoxKind::Slider:
-        if (e) {
-            rec.SliderName = e->SliderName;
-            rec.TrackPosition = e->TrackPosition;
-        }
+        rec.SliderName = box.Slider.SliderName;
+        rec.TrackPosition = int16_t(std::clamp<int32_t>(box.Slider.Track.LastPosition, 0, 32767));
         return;
     case TBoxKind::Rendered:
         if (!box.IsChart) return;
@@ -202,7 +206,8 @@ void BoxesToRecords(TBoxList& list, const TBoxExtrasStore& extras,
     for (int i = count - 1; i >= 0; --i) {
         const TObjBox& box = *list.At(i);
         TBoxRecord rec;
-        rec.Kind = static_cast<TBoxKind>(box.BoxKind);
+        // A text box shown as the picture of its text is still a text box.
+        rec.Kind = box.TextBoxState == 2 ? TBoxKind::TextBox : static_cast<TBoxKind>(box.BoxKind);
         rec.AnchorCol = box.AnchorCol;
         rec.AnchorRow = box.AnchorRow;
         rec.AnchorDX = box.AnchorDX;

@@ -1,10 +1,10 @@
 #pragma once
 // The boxes between the worksheet file and the live box list. A file, an undo snapshot or
 // quorbel-calc's output carries every box as a TBoxRecord; the window and the calculation work
-// on TObjBox in a TBoxList. What a live box does not hold yet (picture bytes, rich text, text
-// box options, a slider's name and track position) is kept in a TBoxExtras store beside the
-// list, by box Id, and goes back into the records on writing. Chart boxes keep their legend and
-// axis block themselves.
+// on TObjBox in a TBoxList. Every kind holds what its records carry on the live box itself
+// (pictures their bytes, text boxes their rich text and options, sliders name and track, chart
+// boxes their legend and axis block); the TBoxExtras store beside the list, by box Id, is left
+// for a part of a record that no live box holds, and is empty today.
 
 #include <cstdint>
 #include <map>
@@ -19,11 +19,6 @@ namespace quorbel {
 
 // The part of a box's record that only its file form keeps.
 struct TBoxExtras {
-    TPicture Picture;            // picture boxes
-    std::string Rtf;             // text boxes
-    TTextBoxOptions TextOptions; // text boxes
-    std::string SliderName;
-    int16_t TrackPosition = 0;
     friend bool operator==(const TBoxExtras&, const TBoxExtras&) = default;
 };
 

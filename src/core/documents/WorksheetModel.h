@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boxes/PictureData.h"
 #include "worksheet/Edit.h"
 #include "worksheet/PageKind.h"
 
@@ -71,23 +72,6 @@ struct TBoxFont {
     uint8_t Style = 0; // bit 0 bold, 1 italic, 2 underline, 3 strike-out
     int32_t Color = 0;
     friend bool operator==(const TBoxFont&, const TBoxFont&) = default;
-};
-
-// A picture box's image exactly as loaded: JPEG bytes, or a Windows bitmap file (header
-// included). Decoding it is the window's business.
-enum class TPictureFormat : uint8_t { Jpeg, Bitmap };
-
-struct TPicture {
-    TPictureFormat Format = TPictureFormat::Bitmap;
-    std::vector<uint8_t> Bytes;
-    friend bool operator==(const TPicture&, const TPicture&) = default;
-};
-
-struct TTextBoxOptions {
-    bool WordWrap = true;
-    bool ReadOnly = false;
-    uint8_t ScrollBars = 0; // 0 none, 1 horizontal, 2 vertical, 3 both
-    friend bool operator==(const TTextBoxOptions&, const TTextBoxOptions&) = default;
 };
 
 struct TLegendEntry {

@@ -31,6 +31,7 @@ constexpr std::array Rules{
     TSessionRule{Redo, "redo", TWhileBusy::Refused},
     TSessionRule{RegisterBlock, "register block", TWhileBusy::Runs},
     TSessionRule{ForgetBlocks, "forget blocks", TWhileBusy::Runs},
+    TSessionRule{DeleteSlider, "delete slider", TWhileBusy::Refused},
     TSessionRule{Dump, "dump", TWhileBusy::Refused},
 };
 
@@ -121,6 +122,7 @@ TWorksheetSession::TWorksheetSession(IFeedback& feedback, ICalcHost& host)
     page_.EditObserver = this;
     boxes_.Observer = this;
     driver_.Undo = &undo_;
+    driver_.Sliders = &sliders_;
     pages_.SetReservedCheck([](std::string_view name) { return IsReservedName(name); });
 }
 
@@ -239,6 +241,8 @@ TPage* TWorksheetSession::AddPage(std::string_view name, uint8_t kind, std::stri
 void TWorksheetSession::LoadBoxes(const std::vector<TBoxRecord>& records, bool wholeFile) {
     RecordsToBoxes(records, boxes_, boxExtras_);
     boxes_.AutoBoxesPending = false;
+    // Two sliders cannot set one variable: the later one gets a name of its own.
+    if (!RegisterSliderNames(boxes_).empty()) page_.Feedback().Message(SliderNameErrorText);
     if (View) View->BoxesReplaced(wholeFile);
 }
 
@@ -324,6 +328,9 @@ void TWorksheetSession::BuildWorksheet(TWorksheetModel& model) {
         model.Pages.push_back({TPageKind(page.Kind), page.ShortName(), page.CurrentText()});
     }
     BoxesToRecords(boxes_, boxExtras_, model.Boxes);
+    if (PictureForFile)
+        for (TBoxRecord& rec : model.Boxes)
+            if (rec.Kind == TBoxKind::Picture) PictureForFile(rec.Picture);
 }
 
 bool TWorksheetSession::WriteWorksheet(const std::string& path) {
@@ -393,6 +400,22 @@ bool TWorksheetSession::NewPage() {
 
 void TWorksheetSession::Calculate(bool sender) {
     if (Admit(TSessionCommand::Calculate)) driver_.Calculate(sender);
+}
+
+void TWorksheetSession::SliderCalculate() {
+    if (Busy()) return;
+    if (page_.BlockListBusy) {
+        router_.BlockList = router_.PrevBlockList;
+        page_.BlockListOn = true;
+    }
+    Calculate(false);
+}
+
+bool TWorksheetSession::DeleteSlider(TObjBox& slider) {
+    if (!Admit(TSessionCommand::DeleteSlider)) return false;
+    const bool locked = page_.PageLocked; // the page lock refuses it with a beep
+    boxes_.DeleteBox(slider);
+    return !locked;
 }
 
 bool TWorksheetSession::Reset() {

@@ -10,6 +10,7 @@
 // the symbol lists under the running evaluation are refused with a beep.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@
 #include "pages/ProEdit.h"
 #include "recognition/Router.h"
 #include "recognition/Scanner.h"
+#include "session/SliderHooks.h"
 #include "worksheet/Edit.h"
 #include "worksheet/PageText.h"
 
@@ -42,6 +44,7 @@ enum class TSessionCommand : uint8_t {
     Redo,
     RegisterBlock,
     ForgetBlocks,
+    DeleteSlider,
     Dump,
 };
 
@@ -109,6 +112,9 @@ public:
 
     // Set by a client that shows the document; null for none.
     ISessionView* View = nullptr;
+    // A picture as a worksheet file keeps it: the window encodes it in the form its settings
+    // ask for. None: as it was loaded.
+    std::function<void(TPicture&)> PictureForFile;
 
     // ---- the rule for a running calculation ----
 
@@ -161,6 +167,11 @@ public:
     void ForgetBlocks();
     bool Undo();
     bool Redo();
+    // A slider was released after a move, or Enter was pressed on its track: a silent
+    // calculation, of the registered formulas alone when the last one had some.
+    void SliderCalculate();
+    // A running calculation reads the slider's name and track: it is refused (with a beep) then.
+    bool DeleteSlider(TObjBox& slider);
     // Reads the page as a calculation would, without evaluating it, and writes the form asked
     // for to out. False with the error report in out when the page cannot be read.
     bool Dump(TSessionDump what, std::string& out);
@@ -180,6 +191,7 @@ private:
     TScanner scanner_;
     TBoxList boxes_;
     TBoxExtrasStore boxExtras_;
+    TSliderHooks sliders_{boxes_};
     TPageList pages_;
     // The texts of pages no view holds in an editor.
     std::vector<std::unique_ptr<IPageContent>> textContents_;

@@ -90,7 +90,7 @@ TEST(PollBudget, EndsAnEndlessLoopAsAUserBreakAndSparesAFiniteOne) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
                          ::testing::Values("worksheet_file", "page_text", "recognition", "numbers",
-                                           "clipboard", "calculation", "program", "data_sheet",
+                                           "clipboard", "calculation", "program", "data_sheet", "rtf",
                                            "php_answer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);

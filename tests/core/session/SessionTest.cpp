@@ -87,6 +87,9 @@ TEST(SessionBusy, EveryCommandFollowsItsRule) {
     TSessionRun run(std::move(host));
     ASSERT_TRUE(run.Open("x=1+2=\n\ny=3+4=\n"));
     TWorksheetSession& s = *run.Session;
+    // A slider over x: the running calculation reads its name and track.
+    TObjBox& slider = CreateSlider(s.Boxes());
+    slider.Reference = ReferenceFromText("x");
     const std::string path =
         (std::filesystem::temp_directory_path() / "quorbel-session-busy.qbc").string();
     std::string problem;
@@ -101,6 +104,7 @@ TEST(SessionBusy, EveryCommandFollowsItsRule) {
         {Redo, [&] { s.Redo(); }},
         {RegisterBlock, [&] { s.RegisterBlock(0, 2); }},
         {ForgetBlocks, [&] { s.ForgetBlocks(); }},
+        {DeleteSlider, [&] { s.DeleteSlider(slider); }},
         {Dump, [&] { s.Dump(TSessionDump::Symbols, problem); }},
     };
     ASSERT_EQ(commands.size(), SessionRules().size()) << "every command has a case";
@@ -122,6 +126,7 @@ TEST(SessionBusy, EveryCommandFollowsItsRule) {
         }
     }
     EXPECT_NE(s.Language().Global.First(), nullptr) << "the symbols stay for the thread";
+    EXPECT_EQ(s.Boxes().Count(), 1) << "the slider stays for the thread";
 
     deferred.Finish();
     EXPECT_FALSE(s.Busy());
