@@ -135,12 +135,12 @@ void ApplyRecord(const TBoxRecord& rec, TObjBox& box) {
     }
 }
 
-TBoxExtras ExtrasOf(const TBoxRecord& rec) {
+TBoxExtras ExtrasOf(const TBoxRecord&) {
     TBoxExtras e;
     return e;
 }
 
-void PutExtras(const TObjBox& box, const TBoxExtras* e, TBoxRecord& rec) {
+void PutExtras(const TObjBox& box, const TBoxExtras*, TBoxRecord& rec) {
     switch (rec.Kind) {
     case TBoxKind::Picture:
         rec.Picture = box.Image;
