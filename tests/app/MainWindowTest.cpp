@@ -180,8 +180,8 @@ TEST_F(MainWindowTest, FirstStartTakesTheDefaults) {
 
     // Only what works is offered: the window calculates, so Enter, Reset and Auto Calc are there.
     EXPECT_EQ(VisibleMenus(*w),
-              QStringList({"File", "Edit", "View", "Insert", "Connection", "Extras", "Options",
-                           "Help"}));
+              QStringList({"File", "Edit", "View", "Insert", "Connection", "Debug", "Extras",
+                           "Options", "Help"}));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonEnter")->isVisibleTo(w.get()));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonReset")->isVisibleTo(w.get()));
     EXPECT_TRUE(Find<QWidget>(*w, "PRButtonClear")->isVisibleTo(w.get()));

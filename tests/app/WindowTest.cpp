@@ -638,7 +638,7 @@ TEST_F(WindowTest, KeyboardLayoutIsChosenAndKept) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "US");
     EXPECT_TRUE(w->Action(OptionsKeyboard)->isVisible());
-    EXPECT_FALSE(w->Action(ViewVirtualKeyboard)->isVisible()) << "no virtual keyboard yet";
+    EXPECT_TRUE(w->Action(ViewVirtualKeyboard)->isVisible()) << "the on-screen keyboard";
     OnNextModal([](QWidget* d) {
         auto* list = d->findChild<QListWidget*>("ChooserList");
         list->setCurrentRow(1);
