@@ -81,7 +81,6 @@ TMainWindow::TMainWindow(const TStartOptions& options, QWidget* parent)
     : QMainWindow(parent), host_(std::make_unique<TCalcHost>()),
       session_(std::make_unique<TWorksheetSession>(feedback_, *host_)) {
     page_ = &session_->Page();
-    router_ = &session_->Router();
     undo_ = &session_->UndoRing();
     boxList_ = &session_->Boxes();
     session_->View = this;

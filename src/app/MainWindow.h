@@ -91,7 +91,6 @@ public:
     TPageView* View() { return view_; }
     TPageInput& Input() { return *input_; }
     TKeyboard& Keyboard() { return keyboard_; }
-    TRouter& Router() { return *router_; }
     TUndoRing& UndoRing() { return *undo_; }
     TQuorbClipBoard& ClipBoard() { return clipboard_; }
     // The central widget: the page grid alone, or with the program pages beside it.
@@ -309,7 +308,6 @@ private:
     std::unique_ptr<TCalcHost> host_;
     std::unique_ptr<TWorksheetSession> session_;
     TEditText* page_ = nullptr;
-    TRouter* router_ = nullptr;
     TUndoRing* undo_ = nullptr;
     TBoxList* boxList_ = nullptr;
     TSystemClipboard systemClipboard_;

@@ -86,9 +86,9 @@ void TMainWindow::BuildCalculation() {
         if (RequestMenu(*request_, FromHost(title), list, chosen) != 1) return -1;
         return chosen;
     };
-    TCalcDriver& driver = session_->Driver();
-    driver.ModesChanged = [this] { UpdateModePanels(); };
-    driver.BlockRegistered = [this](const TRect& block) {
+    TWorksheetSession& session = *session_;
+    session.ModesChanged = [this] { UpdateModePanels(); };
+    session.BlockRegistered = [this](const TRect& block) {
         TErrorMarker frame;
         frame.Visible = true;
         frame.Block = block;
@@ -97,12 +97,12 @@ void TMainWindow::BuildCalculation() {
         frame.LetterCount = 1;
         view_->ShowErrorMarker(frame);
     };
-    driver.EvaluationStarted = [this] { CalculationStarted(); };
-    driver.ProgressText = [this](const std::string& text) {
+    session.EvaluationStarted = [this] { CalculationStarted(); };
+    session.ProgressText = [this](const std::string& text) {
         progress_->setFormat(QString::fromStdString(text));
         progress_->setTextVisible(!text.empty());
     };
-    driver.Finished = [this](const TCalculationOutcome& o) { CalculationFinished(o); };
+    session.Finished = [this](const TCalculationOutcome& o) { CalculationFinished(o); };
     features_ |= FeatureBit(TFeature::Calculation);
     BuildBoxLayer();
 }

@@ -78,7 +78,7 @@ void WireConnections(TMainWindow& w) {
     auto* manager = new TForm6(store, &w);
     HookManager(w, *manager);
     auto* tables = new TOdbcTableSource(&w);
-    w.Session().Driver().Tables = tables;
+    w.Session().SetTableSource(tables);
     auto* db = new TDatabasePages(*manager, *w.PageList(), tables, &w);
     HookOpen(w, *db);
     HookTableFontSize(w, *db);

@@ -79,7 +79,7 @@ private:
             stop_ = applied.Stop;
             // "User break" at the statement: the report in the status line, the line marked.
             window_.SetStatus(QString::fromStdString(Errors().ErrorReport()) + u'\r', true);
-            const TErrorMarker marker = Errors().MarkError(&window_.Router());
+            const TErrorMarker marker = window_.Session().MarkError();
             if (marker.Visible) window_.View()->ShowErrorMarker(marker);
         });
         if (!held) return;
@@ -120,8 +120,8 @@ void WireDebugger(TMainWindow& w) {
     w.Handle(DebugStepOver, [d] { d->Command(&TDebugger::StepOver); });
     w.Handle(DebugRun, [d] { d->Command(&TDebugger::Run); });
     w.Handle(DebugIgnoreBreak, [d] { d->Command(&TDebugger::IgnoreBreak); });
-    TCalcDriver& driver = w.Session().Driver();
-    driver.Finished = [d, finished = std::move(driver.Finished)](const TCalculationOutcome& o) {
+    TWorksheetSession& session = w.Session();
+    session.Finished = [d, finished = std::move(session.Finished)](const TCalculationOutcome& o) {
         if (finished) finished(o);
         d->Ended();
     };

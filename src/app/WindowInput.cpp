@@ -46,12 +46,12 @@ void TMainWindow::NewPage() {
 }
 
 bool TMainWindow::RouteAll() {
-    return router_->RouteAll();
+    return session_->RouteAll();
 }
 
 void TMainWindow::DrawReadingPath() {
     std::vector<std::pair<int, int>> cells;
-    for (const TCellPos& c : router_->ReadingOrder())
+    for (const TCellPos& c : session_->ReadingOrder())
         cells.emplace_back(c.Col, c.Row);
     view_->ShowReadingPath(std::move(cells));
 }

@@ -120,7 +120,7 @@ void WirePhp(TMainWindow& w) {
     gateway->Message = [&w](const std::string& text) {
         w.Messages().ShowMessage(Q(text), mbOk | mbModal);
     };
-    w.Session().Driver().Php = gateway;
+    w.Session().SetPhpGateway(gateway);
 
     TPageListControl& pages = *w.PageList();
     pages.AskPhpSaveFileName = [&w](const QString& folder, const QString& name) {

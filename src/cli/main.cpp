@@ -379,7 +379,7 @@ static int RunCalc(int argc, char** argv) {
     TQtSettingsStore store;
     TPhpGateway php(&store);
     php.Message = [](const std::string& text) { std::cerr << text << '\n'; };
-    session.Driver().Php = &php;
+    session.SetPhpGateway(&php);
     if (!ReadInput(options.Input, session)) return 2;
     session.ApplySettings(options.Settings);
     if (options.Dump) {
@@ -392,9 +392,8 @@ static int RunCalc(int argc, char** argv) {
         return read ? 0 : 1;
     }
 
-    TCalcDriver& driver = session.Driver();
     bool ended = false;
-    driver.Finished = [&](const TCalculationOutcome&) {
+    session.Finished = [&](const TCalculationOutcome&) {
         ended = true;
         app.quit();
     };
@@ -402,7 +401,7 @@ static int RunCalc(int argc, char** argv) {
     session.Calculate(true);
     if (!ended) app.exec();
 
-    const TCalculationOutcome& outcome = driver.Outcome();
+    const TCalculationOutcome& outcome = session.Outcome();
     std::string status = outcome.StatusText;
     if (!status.empty() && status.back() == '\r') status.pop_back();
     if (!options.Output.empty() && IsWorksheetFileName(options.Output)) {

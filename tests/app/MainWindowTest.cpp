@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, TheDriverPlugsIn) {
     EXPECT_FALSE(w->Preferences().Flag(TPrefId::AUTOCALC));
 
     // The evaluation runs: the progress bar takes the status line's place and moves.
-    TCalcDriver& calc = w->Session().Driver();
+    TWorksheetSession& calc = w->Session();
     ProgramState().Busy = true;
     calc.EvaluationStarted();
     auto* bar = Find<QProgressBar>(*w, "ProgressBar1");

@@ -68,18 +68,18 @@ struct TServerRun {
         php.Options = "AUTOSTART=1";
         php.Extentions = "ROOT=" + root.toStdString() + "/;";
         TConnectionStore(Store).Save(php);
-        Session.Driver().Php = &Gateway;
+        Session.SetPhpGateway(&Gateway);
     }
 
     std::string Calculate(std::string_view page) {
         TPageTextError error;
         EXPECT_TRUE(Session.OpenPageText(page, "page.txt", error)) << error.Message;
         QEventLoop loop;
-        Session.Driver().Finished = [&](const TCalculationOutcome&) { loop.quit(); };
+        Session.Finished = [&](const TCalculationOutcome&) { loop.quit(); };
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         Session.Calculate(true);
         if (Session.Busy()) loop.exec();
-        return Session.Driver().Outcome().StatusText;
+        return Session.Outcome().StatusText;
     }
 };
 

@@ -123,6 +123,21 @@ TWorksheetSession::TWorksheetSession(IFeedback& feedback, ICalcHost& host)
     boxes_.Observer = this;
     driver_.Undo = &undo_;
     driver_.Sliders = &sliders_;
+    driver_.EvaluationStarted = [this] {
+        if (EvaluationStarted) EvaluationStarted();
+    };
+    driver_.ProgressText = [this](const std::string& text) {
+        if (ProgressText) ProgressText(text);
+    };
+    driver_.Finished = [this](const TCalculationOutcome& outcome) {
+        if (Finished) Finished(outcome);
+    };
+    driver_.ModesChanged = [this] {
+        if (ModesChanged) ModesChanged();
+    };
+    driver_.BlockRegistered = [this](const TRect& block) {
+        if (BlockRegistered) BlockRegistered(block);
+    };
     pages_.SetReservedCheck([](std::string_view name) { return IsReservedName(name); });
 }
 

@@ -112,6 +112,21 @@ public:
 
     // Set by a client that shows the document; null for none.
     ISessionView* View = nullptr;
+
+    // ---- what a client hears of the calculation, on the user-interface thread ----
+
+    std::function<void()> EvaluationStarted; // compiled: the progress bar takes its place
+    std::function<void(const std::string&)> ProgressText;
+    std::function<void(const TCalculationOutcome&)> Finished;
+    // The typing modes went back to normal before compiling: the panels follow.
+    std::function<void()> ModesChanged;
+    // A block was registered for partial recalculation: the client frames it.
+    std::function<void(const TRect&)> BlockRegistered;
+    // The outcome of the last calculation that ended.
+    const TCalculationOutcome& Outcome() const { return driver_.Outcome(); }
+    // Where formulas reach PHP pages and table pages; null: they cannot.
+    void SetPhpGateway(IPhpGateway* gateway) { driver_.Php = gateway; }
+    void SetTableSource(ITableSource* tables) { driver_.Tables = tables; }
     // A picture as a worksheet file keeps it: the window encodes it in the form its settings
     // ask for. None: as it was loaded.
     std::function<void(TPicture&)> PictureForFile;
@@ -175,6 +190,12 @@ public:
     // Reads the page as a calculation would, without evaluating it, and writes the form asked
     // for to out. False with the error report in out when the page cannot be read.
     bool Dump(TSessionDump what, std::string& out);
+    // Links every formula block of the page (Ctrl+F9); false with the error recorded.
+    bool RouteAll() { return router_.RouteAll(); }
+    // The cells of the page in the order the last routing reads them.
+    std::vector<TCellPos> ReadingOrder() const { return router_.ReadingOrder(); }
+    // The frame of the pending error's block, as the last routing found it.
+    TErrorMarker MarkError() { return Errors().MarkError(&router_); }
 
 private:
     void PageEdited(TEditEvent event) override;

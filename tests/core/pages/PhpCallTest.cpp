@@ -221,7 +221,7 @@ struct TPhpRun {
 
     TPhpRun() {
         InstallResultFormatter(ValueScope.State());
-        Session.Driver().Php = &Gateway;
+        Session.SetPhpGateway(&Gateway);
     }
 
     // The status line after calculating page.
@@ -229,7 +229,7 @@ struct TPhpRun {
         TPageTextError error;
         EXPECT_TRUE(Session.OpenPageText(page, "page.txt", error)) << error.Message;
         Session.Calculate(true);
-        return Session.Driver().Outcome().StatusText;
+        return Session.Outcome().StatusText;
     }
 };
 

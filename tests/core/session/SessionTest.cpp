@@ -51,7 +51,7 @@ struct TSessionRun {
 
     // The page with its results and sections, then the status line as quorbel-calc prints it.
     std::string Output() {
-        std::string status = Session->Driver().Outcome().StatusText;
+        std::string status = Session->Outcome().StatusText;
         if (!status.empty() && status.back() == '\r') status.pop_back();
         return Session->PageText() + status + "\n";
     }
@@ -130,7 +130,7 @@ TEST(SessionBusy, EveryCommandFollowsItsRule) {
 
     deferred.Finish();
     EXPECT_FALSE(s.Busy());
-    EXPECT_EQ(s.Driver().Outcome().StatusText, "  ready");
+    EXPECT_EQ(s.Outcome().StatusText, "  ready");
     EXPECT_TRUE(s.Reset());
     EXPECT_TRUE(s.NewPage());
     std::filesystem::remove(path);
@@ -155,7 +155,7 @@ TEST(SessionDocument, APageTextBringsItsProgramPagesAndSettings) {
     EXPECT_TRUE(run.Session->Pages().PageText(0).ends_with("end\r\n")) << "an editor's lines";
     EXPECT_TRUE(ValueState().AngleRadians);
     run.Session->Calculate(true);
-    EXPECT_EQ(run.Session->Driver().Outcome().StatusText, "  ready");
+    EXPECT_EQ(run.Session->Outcome().StatusText, "  ready");
     EXPECT_EQ(run.Session->PageText().substr(0, 16), "x=m.fact(5)=120\n");
 }
 
@@ -206,7 +206,7 @@ TEST(SessionDocument, AWorksheetComesBackWithItsPagesSettingsAndNoUndoIntoTheOld
     EXPECT_EQ(run.Session->PageText(), opened);
 
     run.Session->Calculate(true);
-    EXPECT_EQ(run.Session->Driver().Outcome().StatusText, "  ready");
+    EXPECT_EQ(run.Session->Outcome().StatusText, "  ready");
     EXPECT_EQ(run.Session->PageText().substr(0, 16), "y=m.f(21)=42.000");
     std::filesystem::remove(path);
 }

@@ -42,7 +42,7 @@ struct TSliderRun {
 
     std::string Calculate() {
         Session->Calculate(true);
-        return Session->PageText() + Session->Driver().Outcome().StatusText;
+        return Session->PageText() + Session->Outcome().StatusText;
     }
 };
 
