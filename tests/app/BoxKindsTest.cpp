@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/PageView.h"
 #include "app/boxes/BoxControls.h"
@@ -35,29 +36,8 @@ namespace {
 using test::OnNextModal;
 using enum TCommandId;
 
-class BoxKindsTest : public ::testing::Test {
+class BoxKindsTest : public test::TWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        std::filesystem::create_directories(dir.filePath("start").toStdString());
-    }
-
-    std::unique_ptr<TMainWindow> Open() {
-        TStartOptions options;
-        options.Store = &store;
-        options.StartFolder = dir.filePath("start").toStdString();
-        options.StartMessage = false;
-        auto w = std::make_unique<TMainWindow>(options);
-        w->AskOpenFileName = [](const QString&) { return QString(); };
-        w->AskSaveFileName = [](const QString&) { return QString(); };
-        w->resize(1000, 700);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->View()->setFocus();
-        return w;
-    }
-
     static TBoxControls& Controls(TMainWindow& w) {
         auto* c = w.findChild<TBoxControls*>(QStringLiteral("BoxControls"));
         EXPECT_NE(c, nullptr);
@@ -93,12 +73,6 @@ protected:
         EXPECT_TRUE(image.save(path, format));
         return path;
     }
-
-    QTemporaryDir dir;
-    TErrorsScope errors;
-    TProgramStateScope state;
-    TValueStateScope values;
-    TMemorySettingsStore store;
 };
 
 TEST_F(BoxKindsTest, TheCommandsAreThere) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/PageView.h"
 #include "app/boxes/BoxLayer.h"
@@ -31,41 +32,14 @@ namespace {
 using test::OnNextModal;
 using enum TCommandId;
 
-class BoxWindowTest : public ::testing::Test {
+class BoxWindowTest : public test::TWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        std::filesystem::create_directories(dir.filePath("start").toStdString());
-    }
-
-    std::unique_ptr<TMainWindow> Open() {
-        TStartOptions options;
-        options.Store = &store;
-        options.StartFolder = dir.filePath("start").toStdString();
-        options.StartMessage = false;
-        auto w = std::make_unique<TMainWindow>(options);
-        w->AskOpenFileName = [](const QString&) { return QString(); };
-        w->AskSaveFileName = [](const QString&) { return QString(); };
-        w->resize(1000, 700);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->View()->setFocus();
-        return w;
-    }
-
     QString PageFile(const char* name, const char* text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         return path;
-    }
-
-    static void Calculate(TMainWindow& w) {
-        w.Action(PanelEnter)->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !ProgramState().Busy; }, 20000));
-        EXPECT_EQ(w.StatusText(), "  ready");
     }
 
     // The box's widget, shown on the page view.
@@ -81,13 +55,6 @@ protected:
             n += b->isHidden() ? 0 : 1;
         return n;
     }
-
-    QTemporaryDir dir;
-    TErrorsScope errors;
-    TProgramStateScope state;
-    TValueStateScope values;
-    TLanguageStateScope language;
-    TMemorySettingsStore store;
 };
 
 TEST_F(BoxWindowTest, AFieldResultShowsAsATableUntilTheNextRowInsert) {

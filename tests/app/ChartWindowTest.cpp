@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/PageView.h"
 #include "app/boxes/BoxLayer.h"
@@ -35,24 +36,8 @@ namespace {
 using test::OnNextModal;
 using enum TCommandId;
 
-class ChartWindowTest : public ::testing::Test {
+class ChartWindowTest : public test::TWindowFixture {
 protected:
-    std::unique_ptr<TMainWindow> Open() {
-        TStartOptions options;
-        options.Store = &store;
-        options.StartFolder = dir.path().toStdString();
-        options.StartMessage = false;
-        auto w = std::make_unique<TMainWindow>(options);
-        w->AskOpenFileName = [](const QString&) { return QString(); };
-        w->AskSaveFileName = [](const QString&) { return QString(); };
-        w->resize(1000, 700);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->View()->setFocus();
-        return w;
-    }
-
     // A page with a field of two rows and a chart box bound to it, drawn once.
     TObjBox* ChartOfField(TMainWindow& w) {
         const QString page = dir.filePath(QStringLiteral("field.txt"));
@@ -101,13 +86,6 @@ protected:
             }
         FAIL() << "no item " << last.toStdString();
     }
-
-    QTemporaryDir dir;
-    TErrorsScope errors;
-    TProgramStateScope state;
-    TValueStateScope values;
-    TLanguageStateScope language;
-    TMemorySettingsStore store;
 };
 
 int DifferentPixels(const QImage& a, const QImage& b) {

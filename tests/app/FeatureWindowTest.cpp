@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "ModalHelper.h"
+#include "WindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/PageView.h"
 #include "app/boxes/BoxLayer.h"
@@ -47,51 +48,8 @@ namespace {
 using test::OnNextModal;
 using enum TCommandId;
 
-class FeatureWindowTest : public ::testing::Test {
+class FeatureWindowTest : public test::TWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        std::filesystem::create_directories(StartFolder().toStdString());
-    }
-
-    QString StartFolder() const { return dir.filePath(QStringLiteral("start")); }
-
-    std::unique_ptr<TMainWindow> Open() {
-        TStartOptions options;
-        options.Store = &store;
-        options.StartFolder = StartFolder().toStdString();
-        options.StartMessage = false;
-        auto w = std::make_unique<TMainWindow>(options);
-        w->AskOpenFileName = [](const QString&) { return QString(); };
-        w->AskSaveFileName = [](const QString&) { return QString(); };
-        w->resize(1000, 700);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->View()->setFocus();
-        return w;
-    }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-        f.write(bytes);
-        return path;
-    }
-
-    static void Calculate(TMainWindow& w) {
-        w.Action(PanelEnter)->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !ProgramState().Busy; }, 20000));
-        EXPECT_EQ(w.StatusText(), "  ready");
-    }
-
-    QTemporaryDir dir;
-    TErrorsScope errors;
-    TProgramStateScope state;
-    TValueStateScope values;
-    TLanguageStateScope language;
-    TMemorySettingsStore store;
 };
 
 // ---- plot boxes ------------------------------------------------------------------------------
