@@ -188,6 +188,61 @@ TEST_F(BoxKindsTest, TextBoxesTurnIntoTheirPictureAndBack) {
     EXPECT_EQ(c.EditorOf(&box), nullptr);
 }
 
+TEST_F(BoxKindsTest, ATextBoxBeingEditedIsResizedAtItsCorner) {
+    auto w = Open();
+    TBoxControls& c = Controls(*w);
+    w->Action(InsertTextBox)->trigger();
+    TObjBox& box = *w->BoxList().At(0);
+    TTextBoxEditor* editor = c.EditorOf(&box);
+    ASSERT_NE(editor, nullptr);
+    const QSize before = editor->size();
+    QWidget* area = editor->viewport();
+    const QPoint corner = area->mapFrom(editor, QPoint(before.width() - 3, before.height() - 3));
+    const int steps = w->Session().UndoRing().Size();
+
+    QTest::mousePress(area, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(area, corner + QPoint(60, 40));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, corner + QPoint(60, 40));
+    // The corner follows the mouse.
+    const QSize after = before + QSize(57, 37);
+    EXPECT_EQ(editor->size(), after);
+    EXPECT_EQ(box.Width, after.width());
+    EXPECT_EQ(box.BoxKind, bkTextBox) << "the box stays in editing";
+    EXPECT_EQ(w->Session().UndoRing().Size(), steps + 1);
+
+    // Elsewhere the mouse selects text and the box keeps its size.
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(area, QPoint(30, 5));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(30, 5));
+    EXPECT_EQ(editor->size(), after);
+}
+
+TEST_F(BoxKindsTest, ShowTextBoxHoldsAcrossAnOpenedWorksheet) {
+    const QString path = dir.filePath("text.qbc");
+    {
+        auto w = Open();
+        w->Action(InsertTextBox)->trigger();
+        ASSERT_TRUE(Controls(*w).RenderTextBox(*w->BoxList().At(0)));
+        ASSERT_TRUE(w->SaveWorksheet(path));
+    }
+    auto w = Open();
+    QAction* show = w->Action(InsertShowTextBox);
+    show->trigger();
+    ASSERT_TRUE(show->isChecked());
+    ASSERT_TRUE(w->OpenWorksheet(path));
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_TRUE(w->Page().ShowTextBoxes);
+    TBoxControls& c = Controls(*w);
+    const TObjBox& box = *w->BoxList().At(0);
+    ASSERT_EQ(box.BoxKind, bkPicture);
+    const QImage shown = c.PictureOf(&box)->Image();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(0, 128, 0)) << "the green frame";
+
+    show->trigger();
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_EQ(c.PictureOf(&box)->Image().pixelColor(0, 0), QColor(Qt::white));
+}
+
 TEST_F(BoxKindsTest, SliderTextAndPictureComeBackFromTheirFile) {
     const QString path = dir.filePath("boxes.qbc");
     {

@@ -227,6 +227,7 @@ TTextBoxEditor::TTextBoxEditor(TBoxControls& owner, TObjBox& box, QWidget* paren
     f.setPointSize(10);
     document()->setDefaultFont(f);
     setMinimumSize(40, 24);
+    viewport()->setMouseTracking(true);
     SetBackground(*this, FromBgr(TextBoxEditColor));
 }
 
@@ -248,6 +249,47 @@ void TTextBoxEditor::focusOutEvent(QFocusEvent* e) {
                 owner->RenderTextBox(*box);
         });
     }
+}
+
+bool TTextBoxEditor::InCorner(const QPoint& viewportPos) const {
+    const QPoint p = viewport()->mapTo(this, viewportPos);
+    return p.x() > width() - 8 && p.y() > height() - 8;
+}
+
+// Mouse events reach these handlers from the viewport, in its coordinates; the box list works
+// in the editor's own.
+void TTextBoxEditor::mousePressEvent(QMouseEvent* e) {
+    if (box_ && e->button() == Qt::LeftButton && InCorner(e->position().toPoint())) {
+        QMouseEvent local(e->type(), viewport()->mapTo(this, e->position()), e->globalPosition(),
+                          e->button(), e->buttons(), e->modifiers());
+        owner_.MousePress(*box_, *viewport(), &local);
+        resizing_ = box_->Dragging;
+        if (resizing_) return;
+    }
+    QTextEdit::mousePressEvent(e);
+}
+
+void TTextBoxEditor::mouseMoveEvent(QMouseEvent* e) {
+    if (box_ && resizing_) {
+        QMouseEvent local(e->type(), viewport()->mapTo(this, e->position()), e->globalPosition(),
+                          e->button(), e->buttons(), e->modifiers());
+        owner_.MouseMove(*box_, *viewport(), &local);
+        return;
+    }
+    if (e->buttons() == Qt::NoButton)
+        viewport()->setCursor(InCorner(e->position().toPoint()) ? Qt::SizeFDiagCursor
+                                                                : Qt::IBeamCursor);
+    QTextEdit::mouseMoveEvent(e);
+}
+
+void TTextBoxEditor::mouseReleaseEvent(QMouseEvent* e) {
+    if (box_ && resizing_) {
+        resizing_ = false;
+        owner_.MouseRelease(*box_, *viewport(), e);
+        viewport()->setCursor(Qt::IBeamCursor);
+        return;
+    }
+    QTextEdit::mouseReleaseEvent(e);
 }
 
 void TTextBoxEditor::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -535,6 +577,7 @@ void TBoxControls::MouseMove(TObjBox& box, QWidget& control, QMouseEvent* e) {
     const QPoint l = e->position().toPoint();
     const TBoxCursor c = boxes_.MouseMove(box, {g.x(), g.y()}, {l.x(), l.y()});
     if (c == TBoxCursor::Move) control.setCursor(Qt::SizeAllCursor);
+    if (c == TBoxCursor::SizeDiagonal) control.setCursor(Qt::SizeFDiagCursor);
     if (c == TBoxCursor::Default) control.unsetCursor();
 }
 

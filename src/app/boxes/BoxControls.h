@@ -74,12 +74,19 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The editor's own corner: a press there resizes the box instead of selecting text.
+    bool InCorner(const QPoint& viewportPos) const;
+
     TBoxControls& owner_;
     TObjBox* box_;
+    bool resizing_ = false;
 };
 
 // The panel of a slider.
