@@ -22,9 +22,13 @@ bool StartsName(uint16_t k) {
 } // namespace
 
 void ClearRoutingBytes(TEditText& page) {
-    for (TXChar& c : page.Cells) {
-        c.SetSourcePos(0);
-        c.Clear(XF::BlockStart);
+    for (int col = 0; col < PageCols; ++col) {
+        if (page.ColumnEmpty(col)) continue;
+        for (int row = 0; row < PageRows; ++row) {
+            TXChar& c = page.Cell(col, row);
+            c.SetSourcePos(0);
+            c.Clear(XF::BlockStart);
+        }
     }
 }
 
@@ -285,7 +289,8 @@ void TCalcDriver::WriteResults() {
 }
 
 void TCalcDriver::EraseResults() {
-    for (int col = 0; col < PageCols; ++col)
+    for (int col = 0; col < PageCols; ++col) {
+        if (page_.ColumnEmpty(col)) continue;
         for (int row = 0; row < PageRows; ++row) {
             TXChar& c = page_.Cell(col, row);
             if (c.IsZero() || !c.Has(XF::Result)) continue;
@@ -297,6 +302,7 @@ void TCalcDriver::EraseResults() {
             c = TXChar{};
             page_.Over(col, row) = TXOverlay{};
         }
+    }
     page_.ComputeUsedCol();
     page_.ComputeUsedRow();
     const int usedCol = page_.UsedCol, usedRow = page_.UsedRow;

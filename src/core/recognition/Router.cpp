@@ -76,6 +76,7 @@ void TRouter::CleanUpAndReset() {
     constexpr uint64_t routerBytes = 0x00FFFFFF00000000ull | uint64_t(XF::BlockStart) << flag;
     constexpr uint64_t charBytes = 0xFFFF;
     for (int col = 0; col < PageCols; ++col) {
+        if (page_.ColumnEmpty(col)) continue;
         TXChar* column = &page_.Cells[TEditText::Index(col, 0)];
         uint64_t above = 0;
         for (int row = 0; row < PageRows; ++row) {

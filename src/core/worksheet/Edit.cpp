@@ -218,32 +218,46 @@ int TEditText::FindFirstTextColumn() {
     return FoundCol;
 }
 
-// Both scans run down the columns, the order the planes are stored in: a page-wide scan
-// across the rows touches a new cache line at every cell, and every undo step runs both.
-void TEditText::ComputeUsedCol() {
-    UsedCol = 0;
-    for (int col = MaxCol; col > 0; --col) {
-        const int first = Index(col, 0);
-        for (int i = first; i <= first + MaxRow; ++i) {
-            if (!Cells[size_t(i)].IsZero() || !Overlay[size_t(i)].IsZero()) {
-                UsedCol = col;
-                return;
-            }
-        }
+bool TEditText::ColumnEmpty(int col) const {
+    const size_t first = size_t(Index(col, 0));
+    uint64_t any = 0;
+    for (size_t i = first; i < first + size_t(PageRows); ++i) {
+        uint64_t c, o;
+        std::memcpy(&c, &Cells[i], sizeof c);
+        std::memcpy(&o, &Overlay[i], sizeof o);
+        any |= c | o;
     }
+    return any == 0;
 }
 
-void TEditText::ComputeUsedRow() {
-    UsedRow = 0;
-    for (int col = 0; col <= MaxCol && UsedRow < MaxRow; ++col) {
+int TEditText::LastUsedCol() const {
+    for (int col = MaxCol; col > 0; --col)
+        if (!ColumnEmpty(col)) return col;
+    return 0;
+}
+
+// Down the columns, the order the planes are stored in; empty columns are passed over whole.
+int TEditText::LastUsedRow() const {
+    int used = 0;
+    for (int col = 0; col <= MaxCol && used < MaxRow; ++col) {
+        if (ColumnEmpty(col)) continue;
         const int first = Index(col, 0);
-        for (int row = MaxRow; row > UsedRow; --row) {
+        for (int row = MaxRow; row > used; --row) {
             if (!Cells[size_t(first + row)].IsZero() || !Overlay[size_t(first + row)].IsZero()) {
-                UsedRow = row;
+                used = row;
                 break;
             }
         }
     }
+    return used;
+}
+
+void TEditText::ComputeUsedCol() {
+    UsedCol = LastUsedCol();
+}
+
+void TEditText::ComputeUsedRow() {
+    UsedRow = LastUsedRow();
 }
 
 void TEditText::RecomputeBarFlags(const TRect& r) {

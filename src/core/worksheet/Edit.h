@@ -248,6 +248,12 @@ public:
     int FindFirstTextColumn();
     void ComputeUsedCol();
     void ComputeUsedRow();
+    // Whether a column holds nothing in either plane: one pass of word ORs, which the compiler
+    // vectorises, so that the page-wide passes can step over empty columns cheaply.
+    bool ColumnEmpty(int col) const;
+    // The last column and row holding anything in either plane (0 on an empty page).
+    int LastUsedCol() const;
+    int LastUsedRow() const;
     void RecomputeBarFlags(const TRect& r);
     void RecomputeRootCover(const TRect& r);
     void RecomputeAll();

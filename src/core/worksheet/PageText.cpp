@@ -53,7 +53,14 @@ struct TPageForm {
     // Per cell: which lines of @@ roots and @@ cells name it.
     std::vector<uint8_t> Marks = std::vector<uint8_t>(PageCells);
     bool PageLocked = false;
+    // Columns and rows from the top left that may hold a spelled cell; every cell outside is
+    // blank, so the passes over the form stop here.
+    int Cols = 0, Rows = 0;
 
+    void Extend(int col, int row) {
+        Cols = std::max(Cols, col + 1);
+        Rows = std::max(Rows, row + 1);
+    }
     TCellForm& At(int col, int row) { return Cells[TEditText::Index(col, row)]; }
     const TCellForm& At(int col, int row) const { return Cells[TEditText::Index(col, row)]; }
 };
@@ -171,17 +178,15 @@ TCellForm EncodeCell(const TXChar& c, const TXOverlay& o) {
 }
 
 // Lays a page form onto a reset page: cells, roots, bar flags and cover, then stated cells.
+// Only the form's extent is visited: the rest of a reset page is zero already.
 void LayPage(const TPageForm& form, TEditText& page) {
-    for (int col = 0; col < PageCols; ++col)
-        for (int row = 0; row < PageRows; ++row) {
+    for (int col = 0; col < form.Cols; ++col)
+        for (int row = 0; row < form.Rows; ++row) {
             const TCellForm& f = form.At(col, row);
             // An empty cell, the most common by far, decodes to zero in both planes.
             if (f.Glyph == U' ' && f.Script == ' ' && f.Esc == ' ' && !f.Result && !f.Remark &&
-                !f.Unlocked) {
-                page.Cell(col, row) = {};
-                page.Over(col, row) = {};
+                !f.Unlocked)
                 continue;
-            }
             DecodeCell(f, page.Cell(col, row), page.Over(col, row));
         }
     for (const TRootLine& r : form.Roots) {
@@ -195,7 +200,13 @@ void LayPage(const TPageForm& form, TEditText& page) {
         for (int c = r.Col + 1; c <= r.Right; ++c)
             page.Over(c, r.Top).OverlineMask |= uint8_t(1u << r.Level);
     }
-    page.RecomputeAll();
+    // Bar flags go on cells and root signs stand on cells of the form, so the extent is all
+    // that needs recomputing; the cover a root spreads is set wherever its area reaches.
+    if (form.Cols > 0) {
+        const TRect extent{0, 0, form.Cols - 1, form.Rows - 1};
+        page.RecomputeBarFlags(extent);
+        page.RecomputeRootCover(extent);
+    }
     for (const TStatedCell& s : form.Stated) {
         if (s.HasCell) page.Cell(s.Col, s.Row) = s.Cell;
         if (s.HasOver) page.Over(s.Col, s.Row) = s.Over;
@@ -299,6 +310,7 @@ bool TReader::ReadPageRows(size_t& i, TPageForm& form) {
                                                 : "control character in a page row");
             form.At(int(col), row).Glyph = chars[col];
         }
+        if (!chars.empty()) form.Extend(int(chars.size()) - 1, row);
     }
     return true;
 }
@@ -328,6 +340,7 @@ bool TReader::ReadMask(size_t& i, const std::string& name, TPageForm& form) {
                             "unknown mark in @@ " + name + " (use \"" + std::string(marks) +
                                 "\" or a blank)");
             TCellForm& f = form.At(int(col), row);
+            form.Extend(int(col), row);
             if (name == "script")
                 f.Script = char(u);
             else if (name == "esc")
@@ -493,8 +506,8 @@ bool TReader::ReadTextPage(size_t& i, const std::string& kind, const std::string
 }
 
 bool TReader::CheckCells(const TPageForm& form) {
-    for (int row = 0; row < PageRows; ++row) {
-        for (int col = 0; col < PageCols; ++col) {
+    for (int row = 0; row < form.Rows; ++row) {
+        for (int col = 0; col < form.Cols; ++col) {
             const TCellForm& f = form.At(col, row);
             TXChar c;
             TXOverlay o;
@@ -578,10 +591,10 @@ void AppendGrid(std::string& out, const std::vector<std::u32string>& rows, bool 
 
 template <typename F>
 void AppendMask(std::string& out, const char* name, const TPageForm& form, F mark) {
-    std::vector<std::u32string> rows(PageRows, std::u32string(PageCols, U' '));
+    std::vector<std::u32string> rows(size_t(form.Rows), std::u32string(size_t(form.Cols), U' '));
     bool any = false;
-    for (int row = 0; row < PageRows; ++row)
-        for (int col = 0; col < PageCols; ++col)
+    for (int row = 0; row < form.Rows; ++row)
+        for (int col = 0; col < form.Cols; ++col)
             if (const char m = mark(form.At(col, row)); m != ' ') {
                 rows[row][col] = char32_t(m);
                 any = true;
@@ -632,13 +645,18 @@ bool InRegion(const TRect& r, int col, int row) {
 std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const TRect& region,
                         bool withLock) {
     auto form = std::make_unique<TPageForm>();
-    for (int col = 0; col < PageCols; ++col)
-        for (int row = 0; row < PageRows; ++row)
+    // Nothing outside the used extent of the page is spelled: the passes below stop there.
+    const int usedCols = page.LastUsedCol() + 1, usedRows = page.LastUsedRow() + 1;
+    form->Extend(usedCols - 1, usedRows - 1);
+    for (int col = 0; col < usedCols; ++col) {
+        if (page.ColumnEmpty(col)) continue;
+        for (int row = 0; row < usedRows; ++row)
             form->At(col, row) = EncodeCell(page.Cell(col, row), page.Over(col, row));
+    }
     form->PageLocked = page.PageLocked;
 
-    for (int col = 0; col < PageCols; ++col) {
-        for (int row = 0; row < PageRows; ++row) {
+    for (int col = 0; col < usedCols; ++col) {
+        for (int row = 0; row < usedRows; ++row) {
             const TXOverlay& o = page.Over(col, row);
             if (o.RootLevel < 1 || o.RootLevel > 7 || o.RootTop > o.RootBottom ||
                 form->At(col, row).Glyph != RootSignChar)
@@ -656,6 +674,10 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
     auto laid = std::make_unique<TEditText>(silent);
     laid->Reset();
     LayPage(*form, *laid);
+    // Both planes are zero outside the larger of the two extents (the laid page may reach past
+    // the page's own: a bar sets a flag in the row below it).
+    const int cols = std::max(usedCols, laid->LastUsedCol() + 1);
+    const int rows = std::max(usedRows, laid->LastUsedRow() + 1);
     // The planes are compared down the columns, as they are stored; only the rows where they
     // differ are then walked across to state their cells in row order.
     std::array<bool, PageRows> rowDiffers{};
@@ -664,14 +686,14 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
         std::memcpy(&w, &cell, sizeof w);
         return w;
     };
-    for (int col = 0; col < PageCols; ++col)
-        for (int row = 0; row < PageRows; ++row)
+    for (int col = 0; col < cols; ++col)
+        for (int row = 0; row < rows; ++row)
             if (word(laid->Cell(col, row)) != word(page.Cell(col, row)) ||
                 word(laid->Over(col, row)) != word(page.Over(col, row)))
                 rowDiffers[size_t(row)] = true;
-    for (int row = 0; row < PageRows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         if (!rowDiffers[size_t(row)]) continue;
-        for (int col = 0; col < PageCols; ++col) {
+        for (int col = 0; col < cols; ++col) {
             TStatedCell s;
             s.Col = col;
             s.Row = row;
@@ -683,17 +705,17 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
         }
     }
 
-    for (int col = 0; col < PageCols; ++col)
-        for (int row = 0; row < PageRows; ++row)
+    for (int col = 0; col < form->Cols; ++col)
+        for (int row = 0; row < form->Rows; ++row)
             if (!InRegion(region, col, row)) form->At(col, row) = {};
     std::erase_if(form->Roots, [&](const TRootLine& r) { return !InRegion(region, r.Col, r.Row); });
 
     std::string out;
-    std::vector<std::u32string> rows(PageRows, std::u32string(PageCols, U' '));
-    for (int row = 0; row < PageRows; ++row)
-        for (int col = 0; col < PageCols; ++col)
-            rows[row][col] = form->At(col, row).Glyph;
-    AppendGrid(out, rows, true);
+    std::vector<std::u32string> grid(size_t(form->Rows), std::u32string(size_t(form->Cols), U' '));
+    for (int row = 0; row < form->Rows; ++row)
+        for (int col = 0; col < form->Cols; ++col)
+            grid[size_t(row)][size_t(col)] = form->At(col, row).Glyph;
+    AppendGrid(out, grid, true);
 
     AppendMask(out, "script", *form, [](const TCellForm& f) { return f.Script; });
     AppendMask(out, "esc", *form, [](const TCellForm& f) { return f.Esc; });
