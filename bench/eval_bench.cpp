@@ -29,6 +29,7 @@
 #include "display/Format.h"
 #include "engine/Driver.h"
 #include "language/Calculator.h"
+#include "values/Large.h"
 #include "values/ValueState.h"
 #include "worksheet/PageText.h"
 #include "worksheet/State.h"
@@ -71,6 +72,17 @@ const char* const Program = "program m\n"
                             "    let i = i + 1\n"
                             "  end\n"
                             "  result = s\n"
+                            "end\n"
+                            "function hpmul(n)\n"
+                            "  define a = 1/3\n"
+                            "  define b = 2/7\n"
+                            "  define c = 0\n"
+                            "  define i = 1\n"
+                            "  while i <= n do\n"
+                            "    let c = a * b\n"
+                            "    let i = i + 1\n"
+                            "  end\n"
+                            "  result = c\n"
                             "end\n";
 
 // A page of n formulas, five to a row: v0=v1+1=, v1=v2+1=, ... v(n-1)=0=.
@@ -127,8 +139,10 @@ struct TEvalBench {
     TSyncCalcHost host;
     TCalcDriver driver{*page, router, scanner, boxes, host, &pages, &language.State()};
 
-    explicit TEvalBench(const std::string& text) {
+    // large: number literals are read in high precision (the precision button on).
+    explicit TEvalBench(const std::string& text, bool large = false) {
         InstallResultFormatter(values.State());
+        values.State().HighPrecisionMode = large;
         ReadPageText(text, *page, nullptr, nullptr);
         state.State().LongTerm = true;
         state.State().ColumnSpace = 2;
@@ -150,6 +164,13 @@ struct TEvalBench {
     }
 
     double Value(const char* name) { return language.State().Global.FindMain(name)->Value; }
+    // The value as a result shows it, with all its digits.
+    std::string Shown(const char* name) {
+        const TNumber& v = *language.State().Global.FindMain(name);
+        if (!v.Has(nkLarge)) return "not high precision";
+        const TLargeText t = LargeShownText(v, 1000);
+        return t.Exponent == "0" ? t.Digits : t.Digits + "e" + t.Exponent;
+    }
 
     std::string Error() {
         const TError e = errors.Get().Pending();
@@ -182,6 +203,29 @@ void BM_NestedLoop(benchmark::State& s) {
     EvaluateAgain(s, "x=m.nested(1000)\n", 1000000.0);
 }
 BENCHMARK(BM_NestedLoop)->Unit(benchmark::kMillisecond);
+
+// The same with the precision button on: every literal, the counters included, is a
+// high-precision number.
+void EvaluateLargeAgain(benchmark::State& s, const char* page, const char* expected) {
+    TEvalBench b(page, true);
+    if (!b.Compile() || !b.Evaluate() || b.Shown("x") != expected) {
+        s.SkipWithError((std::string(page) + " failed: " + b.Error() + b.Shown("x")).c_str());
+        return;
+    }
+    for (auto _ : s)
+        benchmark::DoNotOptimize(b.Evaluate());
+}
+
+void BM_WhileLoopLarge(benchmark::State& s) {
+    EvaluateLargeAgain(s, "x=m.loop(1000000)\n", "500000500000");
+}
+BENCHMARK(BM_WhileLoopLarge)->Unit(benchmark::kMillisecond);
+
+// 10^6 multiplications of 1/3 and 2/7 at 24 digits in a while loop.
+void BM_LargeMulLoop(benchmark::State& s) {
+    EvaluateLargeAgain(s, "x=m.hpmul(1000000)\n", "0.0952380952380952380952380952");
+}
+BENCHMARK(BM_LargeMulLoop)->Unit(benchmark::kMillisecond);
 
 void BM_CheckBreak(benchmark::State& s) {
     TEvalBench b("");

@@ -14,6 +14,7 @@
 #include "language/EvaluatorQuick.h"
 #include "pages/DataSheet.h"
 #include "values/Fields.h"
+#include "values/Large.h"
 #include "worksheet/State.h"
 
 namespace quorbel {
@@ -347,7 +348,17 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Arith: {
             double a, b, r;
-            if (!QuickOperand(q.A, a) || !QuickOperand(q.B, b)) break;
+            if (!QuickOperand(q.A, a) || !QuickOperand(q.B, b)) [[unlikely]] {
+                bool holds;
+                const int done = LargeStep(q, holds);
+                if (done < 0) return false;
+                if (done == 0) break;
+                if (q.CallAfter &&
+                    !Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee))
+                    return false;
+                pc = size_t(q.CallAfter && Stepping() ? q.Raw : q.Next);
+                continue;
+            }
             if (q.Relational) {
                 if (q.While && CheckBreak(*q.At)) return false;
                 PushReal(RealRelation(a, b, q.Op) ? 1 : 0);
@@ -364,8 +375,15 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Store: {
             double a, b;
-            if (!QuickOperand(q.A, a)) break;
-            if (q.Binary && (!QuickOperand(q.B, b) || !RealOperate(q.Op, a, b, a))) break;
+            if (!QuickOperand(q.A, a) || (q.Binary && !QuickOperand(q.B, b))) [[unlikely]] {
+                bool holds;
+                const int done = LargeStep(q, holds);
+                if (done < 0) return false;
+                if (done == 0) break;
+                pc = size_t(q.Next);
+                continue;
+            }
+            if (q.Binary && !RealOperate(q.Op, a, b, a)) break;
             if (q.ToResult) {
                 SetSlotReal(act->ResultSlot, a);
             } else {
@@ -376,16 +394,20 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             continue;
         }
         case TQ::CondJump: {
-            double a, b;
-            if (!QuickOperand(q.A, a)) break;
+            double a, b = 0;
             bool holds;
-            if (q.Binary) {
-                if (!QuickOperand(q.B, b)) break;
-                holds = RealRelation(a, b, q.Op);
+            if (QuickOperand(q.A, a) && (!q.Binary || QuickOperand(q.B, b))) [[likely]] {
+                if (q.Binary) {
+                    holds = RealRelation(a, b, q.Op);
+                } else {
+                    holds = !(fabsl(static_cast<long double>(a)) < NullTolerance);
+                }
+                if (q.While && CheckBreak(*q.At)) return false;
             } else {
-                holds = !(fabsl(static_cast<long double>(a)) < NullTolerance);
+                const int done = LargeStep(q, holds);
+                if (done < 0) return false;
+                if (done == 0) break;
             }
-            if (q.While && CheckBreak(*q.At)) return false;
             pc = size_t(holds ? q.Next : q.Jump);
             continue;
         }
@@ -421,6 +443,78 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         if (!Step(code, pc, act) || errors_->ErrorPending()) return false;
     }
     return true;
+}
+
+// A B op of the fast form where an operand is a high-precision number: the operation reads
+// both where they lie (a variable is not copied onto the stack first). A sum, difference or
+// product of two high-precision numbers into a high-precision variable is written into it in
+// place; other results are computed into a scratch value and swapped into the variable that
+// takes them (Store) or onto the stack (Arith); a relation deciding a jump (CondJump) gives
+// holds. 1 when done, 0 when the instructions must run as compiled (nothing has happened
+// then), -1 on an error.
+int TProCalc::LargeStep(const TQuick& q, bool& holds) {
+    if (!q.Binary || q.ToResult) return 0;
+    const TNumber* a = NumberOperand(q.A);
+    const TNumber* b = a ? NumberOperand(q.B) : nullptr;
+    if (!b) return 0;
+    TToken* target = q.Kind == TQ::Store ? q.Target : nullptr;
+    if (target && (target->DebugFlags & DF::Traced)) return 0;
+    if (q.While && CheckBreak(*q.At)) return -1;
+    const bool larges = a->Kind == nkLarge && b->Kind == nkLarge;
+    if (q.Relational) {
+        if (q.Kind == TQ::CondJump && larges) {
+            holds = RealRelation(LargeCompare(*a, *b), 0, q.Op);
+            return 1;
+        }
+        if (!Relate(truth_, *a, *b, q.Op)) {
+            Relocate(*q.OpAt);
+            return -1;
+        }
+        if (q.Kind == TQ::CondJump) {
+            holds = truth_.Value != 0;
+        } else {
+            SwapValues(PushValue(), truth_);
+            Settle(sp_ - 1);
+        }
+        return 1;
+    }
+    if (target && larges && target->Kind == nkLarge && q.Op != opDivide) {
+        // Straight to the high-precision arithmetic, as Operate would go; only a failed
+        // allocation stops these, before the variable is written.
+        bool done;
+        try {
+            done = LargeOperate(*target, *a, *b, q.Op);
+        } catch (const std::exception& e) {
+            SetRuntimeError(e);
+            done = false;
+        }
+        if (done) return 1;
+        Relocate(*q.OpAt);
+        return -1;
+    }
+    if (!Operate(scratch_, *a, *b, q.Op)) {
+        Relocate(*q.OpAt);
+        return -1;
+    }
+    if (scratch_.Kind == 0) {
+        Raise(EE::Incompatible, *q.OpAt);
+        return -1;
+    }
+    if (target) {
+        if (scratch_.Kind == nkReal) {
+            if (Light(*target))
+                SetLight(*target, scratch_.Value);
+            else
+                target->SetReal(scratch_.Value);
+        } else {
+            SwapValues(*target, scratch_);
+        }
+    } else {
+        SwapValues(PushValue(), scratch_);
+        Settle(sp_ - 1);
+    }
+    Shed(scratch_);
+    return 1;
 }
 
 bool TProCalc::RunAsCompiled(const TCode& code, size_t pc, TActivation* act) {

@@ -173,6 +173,7 @@ private:
     bool Step(const TCode& code, size_t& pc, TActivation* act);
     // The rest of code from pc, every instruction as compiled.
     bool RunAsCompiled(const TCode& code, size_t pc, TActivation* act);
+    int LargeStep(const TQuick& q, bool& holds);
     const TQuickCode& QuickFor(const TCode& code);
     bool Enter(const TToken& at) {
         if (CheckBreak(at)) return false;
@@ -273,6 +274,7 @@ private:
     TQuickCache quickCache_[64];
 
     TSimple scratch_;
+    TSimple truth_; // relations of the fast form's high-precision steps
     TSimple zero_;
     const TModule* module_ = nullptr;
     // The local list of the function that runs; null outside one.

@@ -81,7 +81,8 @@ inline int RelationOf(int code) {
     }
 }
 
-// A literal (Var null) or a variable's declaration.
+// A real literal (Var null), a variable's declaration, or a high-precision literal's own token
+// (as a variable that never holds a real).
 struct TQOperand {
     const TToken* Var = nullptr;
     double Literal = 0;
@@ -96,11 +97,12 @@ struct TProCalc::TQuick {
     bool CallAfter = false;  // Push, Arith: then the call of Target with Jump arguments
     uint8_t Op = 0;
     TQOperand A, B;
-    TToken* Target = nullptr;   // Store: the variable
-    const TToken* At = nullptr; // the while statement (or the call), for its error
-    int32_t Next = 0;           // where the code goes on; for CondJump when the condition holds
-    int32_t Jump = 0;           // CondJump: where it goes on otherwise; Call: the arguments
-    int32_t Raw = 0;            // the next instruction, statement marks not passed over
+    TToken* Target = nullptr;     // Store: the variable
+    const TToken* At = nullptr;   // the while statement (or the call), for its error
+    const TToken* OpAt = nullptr; // A B op: the operator, for the operation's error
+    int32_t Next = 0;             // where the code goes on; for CondJump when the condition holds
+    int32_t Jump = 0;             // CondJump: where it goes on otherwise; Call: the arguments
+    int32_t Raw = 0;              // the next instruction, statement marks not passed over
     // A call's function body in its fast form, once the call has run.
     mutable const std::vector<TQuick>* Callee = nullptr;
 };
@@ -108,6 +110,13 @@ struct TProCalc::TQuick {
 // A variable that holds nothing but a number (or nothing) takes a real by its fields alone.
 inline bool Light(const TNumber& v) {
     return !(v.DebugFlags & DF::Traced) && v.Items.empty() && v.Chars.empty() && v.Limbs.empty();
+}
+
+// An operand of a high-precision step: a high-precision literal or a variable that holds a
+// number alone, high precision or real, read where it lies; null for anything else.
+inline const TNumber* NumberOperand(const TQOperand& o) {
+    const TNumber* v = o.Var;
+    return v && (v->Kind == nkLarge || v->Kind == nkReal) ? v : nullptr;
 }
 
 inline void SetLight(TNumber& v, double x) {

@@ -8,6 +8,10 @@ namespace {
 
 bool Operand(const TInstr& in, TQOperand& o) {
     if (in.Op == TOp::Lit) {
+        if (in.Tok->Kind == nkLarge) {
+            o.Var = in.Tok;
+            return true;
+        }
         if (in.Tok->Kind != nkReal) return false;
         o.Var = nullptr;
         o.Literal = in.Tok->Value;
@@ -82,7 +86,10 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
                 } else if (Relational(op, q.Op)) {
                     q.Binary = q.Relational = true;
                 }
-                if (q.Binary) next += 2;
+                if (q.Binary) {
+                    q.OpAt = code[next + 1].Tok;
+                    next += 2;
+                }
             }
         }
         if (next > at) {

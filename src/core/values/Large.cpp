@@ -391,6 +391,8 @@ bool LargeToInt64(const TNumber& v, int64_t& n) {
 }
 
 int LargeCompare(const TNumber& a, const TNumber& b) {
+    int64_t x, y;
+    if (large::SmallWhole(a, x) && large::SmallWhole(b, y)) return (x > y) - (x < y);
     std::optional<TNumber> scratchA, scratchB;
     large::TLimbView va = large::NormalisedView(a, scratchA);
     large::TLimbView vb = large::NormalisedView(b, scratchB);

@@ -512,6 +512,50 @@ bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, b
     return false;
 }
 
+// Adds, subtracts or multiplies two such numbers in 64 bits and stores the whole result as
+// StoreLarge stores it: its limbs down to the point, exponent 0. False (result untouched) for
+// a quotient and for a result too long for the precision, which then rounds.
+bool SmallWholeOperate(TNumber& result, const TNumber& a, const TNumber& b, int code) {
+    int64_t x, y, r;
+    if (code == opDivide || !large::SmallWhole(a, x) || !large::SmallWhole(b, y)) return false;
+    if (code == opAdd) {
+        r = x + y;
+    } else if (code == opSubtract) {
+        r = x - y;
+    } else if (__builtin_mul_overflow(x, y, &r) || r > INT64_C(999999999999999999) ||
+               r < -INT64_C(999999999999999999)) {
+        return false;
+    }
+    if (r == 0) {
+        large::StoreLargeZero(result);
+        return true;
+    }
+    uint64_t m = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
+    uint16_t limbs[5];
+    int count = 0;
+    for (; m != 0; m /= Base)
+        limbs[count++] = static_cast<uint16_t>(m % Base);
+    const int size = ResultLimbs(a, b);
+    if (count > size) return false;
+    // What SetLarge does, without its general cases: a value that holds a high-precision
+    // number of the same length already (a counter) only has its limbs rewritten.
+    if (result.Kind != nkLarge || static_cast<int>(result.Limbs.size()) != size ||
+        !result.Chars.empty() || !result.Items.empty() || (result.DebugFlags & DF::Traced)) {
+        result.SetLarge(limbs, count, 0, r < 0);
+        return true;
+    }
+    uint16_t* out = result.Limbs.data();
+    for (int i = 0; i < size; ++i)
+        out[i] = i < count ? limbs[i] : 0;
+    result.Value = 0;
+    result.IntValue = 0;
+    result.Capacity = size;
+    result.HighIndex = count - 1;
+    result.Exponent = 0;
+    result.Negative = r < 0;
+    return true;
+}
+
 } // namespace
 
 bool LargeAdd(TNumber& result, const TNumber& a, const TNumber& b) {
@@ -563,6 +607,7 @@ bool LargeOperate(TNumber& result, const TNumber& left, const TNumber& right, in
         return LargeOperate(result, realLeft ? converted : left, realLeft ? right : converted,
                             code);
     }
+    if (SmallWholeOperate(result, left, right, code)) return true;
     switch (code) {
     case opAdd:
         return LargeAdd(result, left, right);

@@ -41,6 +41,23 @@ inline TLimbView ViewOf(const TNumber& v) {
     view.Negative = v.Negative;
     return view;
 }
+// A whole number of up to four limbs (16 digits) held as its literal is held, every limb down
+// to the point and the top one not zero: its value, else false. Counters and the sums of such
+// numbers have this form.
+inline bool SmallWhole(const TNumber& v, int64_t& x) {
+    const int top = v.HighIndex;
+    if (v.Kind != nkLarge || v.Exponent != 0 || top < 0 || top > 3 ||
+        static_cast<size_t>(top) >= v.Limbs.size())
+        return false;
+    const uint16_t* limbs = v.Limbs.data();
+    if (limbs[top] == 0) return false;
+    uint64_t m = 0;
+    for (int i = top; i >= 0; --i)
+        m = m * Base + limbs[i];
+    x = v.Negative ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+    return true;
+}
+
 // v itself when its exponent is a multiple of 4, else a normalised copy kept in scratch.
 const TNumber& Normalised(const TNumber& v, std::optional<TNumber>& scratch);
 // The view of Normalised(v).

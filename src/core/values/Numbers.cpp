@@ -359,9 +359,10 @@ template <class Limb> void PutLimbs(TNumber& v, const Limb* limbs, int count) {
     v.IntValue = 0;
     size_t size = static_cast<size_t>(std::max(count, ValueState().LargeLimbs));
     v.Limbs.resize(size);
-    for (int i = 0; i < count; ++i)
-        v.Limbs[static_cast<size_t>(i)] = static_cast<uint16_t>(limbs[i]);
-    std::fill(v.Limbs.begin() + count, v.Limbs.end(), 0);
+    // One pass over the few limbs of everyday precisions (no call to clear the rest).
+    uint16_t* out = v.Limbs.data();
+    for (size_t i = 0; i < size; ++i)
+        out[i] = i < static_cast<size_t>(count) ? static_cast<uint16_t>(limbs[i]) : 0;
 }
 
 } // namespace
