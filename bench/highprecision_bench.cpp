@@ -14,6 +14,7 @@
 #include "calc/Errors.h"
 #include "values/Large.h"
 #include "values/Simple.h"
+#include "values/ValueState.h"
 
 namespace quorbel {
 namespace {
@@ -51,6 +52,20 @@ void BM_LargeDivide(benchmark::State& state) {
 void BM_LargeAdd(benchmark::State& state) {
     RunOperation(state, opAdd);
 }
+// A division at 28, 250 and 2 000 digits: 1/3 by 2/7 at that precision.
+void BM_LargeDivideDigits(benchmark::State& state) {
+    TValueStateScope values;
+    values.State().SetLargeDigits(static_cast<int32_t>(state.range(0)));
+    TOperands x;
+    TSimple r;
+    for (auto _ : state) {
+        Operate(r, x.A, x.B, opDivide);
+        benchmark::DoNotOptimize(r.Limbs.data());
+    }
+    if (ErrorPending() || !r.Has(nkLarge)) state.SkipWithError("no high-precision result");
+}
+BENCHMARK(BM_LargeDivideDigits)->Arg(28)->Arg(250)->Arg(2000)->Unit(benchmark::kNanosecond);
+
 BENCHMARK(BM_LargeMultiply)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LargeDivide)->Iterations(1000000)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LargeAdd)->Iterations(1000000)->Unit(benchmark::kNanosecond);

@@ -3,10 +3,11 @@
 // Every operation works on magnitudes in base 10000 and writes its result through StoreLarge,
 // which keeps the result length (the longer operand, at least LargeLimbs limbs) and rounds
 // half up at the highest dropped limb. Division at everyday precisions is long division;
-// beyond that it multiplies by a reciprocal: seeded from the
-// reciprocal table, refined by Newton steps that double the correct limbs each time until it
-// holds half the quotient; the remainder of that first quotient, times the same reciprocal,
-// corrects it, and the remainder then proves the last limb exact.
+// beyond that it multiplies by a reciprocal: seeded from the reciprocal table, refined by
+// Newton steps that double the correct limbs each time (each step multiplying only as many
+// limbs as it makes right) until it holds half the quotient; the remainder of that first
+// quotient, times the same reciprocal, corrects it, and the remainder then proves the last
+// limb exact.
 
 #include <algorithm>
 #include <cmath>
@@ -47,19 +48,37 @@ constexpr uint64_t WordBase = uint64_t{Base} * Base;
 // Operands of up to this many words multiply with fixed bounds.
 constexpr size_t SmallWords = 4;
 
+// Long multiplications look at the break flag every so many columns, so that a break during
+// one (or during a long division, which is made of them) ends it soon; products at everyday
+// precisions have far fewer columns. Long division by words serves quotients of at most 21
+// words and needs no look.
+constexpr size_t PollEvery = 64;
+
+bool BreakFlag() {
+    return ProgramState().BreakRequested.load(std::memory_order_relaxed);
+}
+
+// The flag seen: the operation ends with error 115.
+bool BreakRequested() {
+    if (!BreakFlag()) return false;
+    SetErrorKeepPosition(ErrUserBreak);
+    return true;
+}
+
 template <class T> void ToWords(const T* limbs, size_t n, uint64_t* words) {
     for (size_t k = 0; 2 * k < n; ++k)
         words[k] = limbs[2 * k] + (2 * k + 1 < n ? uint64_t{Base} * limbs[2 * k + 1] : 0);
 }
 
 // The product column by column, each column's words summed with the carry of the one below;
-// it starts at limb offset of out, the limbs below are 0.
+// it starts at limb offset of out, the limbs below are 0. False when a break broke it off
+// (out is then no product).
 template <class A, class B>
-void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t offset = 0) {
+bool MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t offset = 0) {
     size_t wa = (na + 1) / 2, wb = (nb + 1) / 2, n = wa + wb;
     if (na == 0 || nb == 0) {
         out.Zeros(0);
-        return;
+        return true;
     }
     if (wa <= SmallWords && wb <= SmallWords) {
         // Everyday precisions (up to 32 digits an operand): fixed bounds that the compiler
@@ -83,22 +102,24 @@ void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t off
         auto top = static_cast<uint32_t>(carry);
         r[4 * SmallWords - 2] = top % Base;
         r[4 * SmallWords - 1] = top / Base;
-        return;
+        return true;
     }
     if (std::min(wa, wb) > MaxWordColumn) {
         // Beyond some 8000 digits, limb by limb.
         out.Zeros(offset + na + nb);
         TSmallBuffer<uint64_t, 8> columns(na + nb);
-        for (size_t i = 0; i < na; ++i)
+        for (size_t i = 0; i < na; ++i) {
+            if (i % PollEvery == 0 && BreakFlag()) return false;
             for (size_t j = 0; j < nb; ++j)
                 columns[i + j] += uint64_t{a[i]} * b[j];
+        }
         uint64_t carry = 0;
         for (size_t k = 0; k < na + nb; ++k) {
             uint64_t sum = columns[k] + carry;
             out[offset + k] = static_cast<uint32_t>(sum % Base);
             carry = sum / Base;
         }
-        return;
+        return true;
     }
     TSmallBuffer<uint64_t, 64> words;
     words.Overwrite(n);
@@ -110,6 +131,7 @@ void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t off
     uint32_t* r = out.Data() + offset;
     uint64_t carry = 0;
     for (size_t k = 0; k + 1 < n; ++k) {
+        if (k % PollEvery == PollEvery - 1 && BreakFlag()) return false;
         uint64_t sum = carry;
         size_t first = k >= wb ? k - wb + 1 : 0, last = std::min(k, wa - 1);
         for (size_t i = first; i <= last; ++i)
@@ -123,6 +145,7 @@ void MulInto(const A* a, size_t na, const B* b, size_t nb, TInt& out, size_t off
     auto top = static_cast<uint32_t>(carry);
     r[2 * n - 2] = top % Base;
     r[2 * n - 1] = top / Base;
+    return true;
 }
 
 // The product of the top keepA limbs of a and the top keepB limbs of b (the limbs below
@@ -284,19 +307,16 @@ bool AddSigned(TNumber& result, const TNumber& a, const TNumber& b, bool subtrac
     });
 }
 
-bool BreakRequested() {
-    if (!ProgramState().BreakRequested.load(std::memory_order_relaxed)) return false;
-    SetErrorKeepPosition(ErrUserBreak);
-    return true;
-}
-
 // One Newton step for x ~ Base^(n + w) / B, whose top good limbs are right:
 // x += x (Base^(n + w) - B x) / Base^(n + w). The correction is a factor Base^-good smaller
 // than x, so good + 2 limbs of each of its factors give it to well below a unit of x.
 void RefineReciprocal(const TInt& b, size_t w, TInt& x, int good) {
     size_t scale = b.Size() + w;
     TInt bx, gap, correction, step;
-    Mul(b, x, bx);
+    // B x matters down to some 2 good limbs below its top, which the top limbs of B and x
+    // give: each step works at twice the precision of the one before, not at full length.
+    const size_t keepProduct = 2 * static_cast<size_t>(good) + 4;
+    MulTop(b, keepProduct, x, keepProduct, bx);
     // gap = |Base^scale - B x|; B x is trimmed, so it lies below Base^scale when it is shorter.
     bool below = bx.Size() <= scale;
     if (below) {
@@ -470,8 +490,8 @@ void LongDivide(const TLimbView& a, size_t s, const TLimbView& b, TInt& q) {
     q.Trim();
 }
 
-// Up to this many limbs long division is quicker than refining a reciprocal.
-constexpr int LongDivisionLimbs = 64;
+// Up to this many limbs (160 digits) long division is quicker than refining a reciprocal.
+constexpr int LongDivisionLimbs = 40;
 
 bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, bool negative,
                       int limit) {
@@ -499,8 +519,13 @@ bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, b
     FromView(a, shiftedA, s);
     for (int round = 0; round <= MaxExtraRefinements; ++round) {
         if (BreakRequested()) return false;
-        Mul(A, X, product);
+        // X is right in its top good limbs only: the rest of it, and of A, add nothing the
+        // correction would not take off again.
+        const size_t keep = static_cast<size_t>(good) + 3;
+        MulTop(A, keep, X, keep, product);
         ShiftDown(product, scale - s, Q);
+        // A multiplication broken off by a break gave no product: nothing of it is stored.
+        if (BreakRequested()) return false;
         if (CorrectQuotient(Q, shiftedA, B, X, scale))
             return large::StoreLarge(result, Q, a.E - b.E - static_cast<int64_t>(s), negative,
                                      limit);
@@ -573,7 +598,8 @@ bool LargeMultiply(TNumber& result, const TNumber& a, const TNumber& b) {
             return true;
         }
         TInt product;
-        MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N), product);
+        if (!MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N), product))
+            return !BreakRequested();
         return large::StoreLarge(result, product, va.E + vb.E, va.Negative != vb.Negative,
                                  ResultLimbs(a, b));
     });

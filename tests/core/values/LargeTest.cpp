@@ -141,9 +141,33 @@ TEST_F(LargeTest, DivisionStopsOnABreak) {
     EXPECT_EQ(Dump(r), "text \"before\"");
 }
 
+TEST_F(LargeTest, LongProductsStopOnABreak) {
+    // 4000 digits take the product by words, 9000 the one limb by limb: both look at the break
+    // flag on the way and end with "User break", the result as it was. A product at the
+    // everyday precision never looks (the evaluator's loops do, between operations).
+    for (int digits : {4000, 9000}) {
+        values.State().SetLargeDigits(digits);
+        TSimple a, b, r;
+        ASSERT_TRUE(Divide(a, *Val("L1"), *Val("L3")));
+        ASSERT_TRUE(Divide(b, *Val("L2"), *Val("L7")));
+        program.State().BreakRequested = true;
+        r.SetText("before");
+        EXPECT_FALSE(Multiply(r, a, b)) << digits;
+        EXPECT_EQ(Code(), ErrUserBreak) << digits;
+        EXPECT_EQ(Dump(r), "text \"before\"") << digits;
+        errors.Get().ClearError();
+        program.State().BreakRequested = false;
+    }
+    values.State().SetLargeDigits(24);
+    program.State().BreakRequested = true;
+    TSimple r;
+    EXPECT_TRUE(Multiply(r, *Val("L3"), *Val("L7")));
+    EXPECT_EQ(Canonical(r), "21e0");
+}
+
 TEST_F(LargeTest, ExactQuotientsComeBackWhole) {
     // Long division serves the everyday precisions and the reciprocal the longer ones (past
-    // 64 limbs): either must give q back exactly from q * b, for divisors of one limb, of
+    // 40 limbs): either must give q back exactly from q * b, for divisors of one limb, of
     // one word and of many.
     std::mt19937_64 random(20261212);
     auto digits = [&](int n) {
