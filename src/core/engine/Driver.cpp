@@ -22,9 +22,10 @@ bool StartsName(uint16_t k) {
 } // namespace
 
 void ClearRoutingBytes(TEditText& page) {
-    for (int col = 0; col < PageCols; ++col) {
-        if (page.ColumnEmpty(col)) continue;
-        for (int row = 0; row < PageRows; ++row) {
+    const TRect used = page.UsedExtent();
+    const int cols = used.Right + 1, rows = used.Bottom + 1;
+    for (int col = 0; col < cols; ++col) {
+        for (int row = 0; row < rows; ++row) {
             TXChar& c = page.Cell(col, row);
             c.SetSourcePos(0);
             c.Clear(XF::BlockStart);
@@ -131,7 +132,7 @@ TCalcDriver::EPrepared TCalcDriver::Prepare() {
     ProgramState().SymbolFontActive = false;
     if (ModesChanged) ModesChanged();
     if (ErrorPending()) return EPrepared::Failed;
-    EraseResults();
+    EraseResults(&router_.Extent);
     if (!Compile() || ErrorPending()) return EPrepared::Failed;
     resultCells_ = ResultCells(scanner_.Items().data(), scanner_.Count());
     return EPrepared::Ok;
@@ -288,10 +289,12 @@ void TCalcDriver::WriteResults() {
     state.DrawSuspended = false;
 }
 
-void TCalcDriver::EraseResults() {
-    for (int col = 0; col < PageCols; ++col) {
-        if (page_.ColumnEmpty(col)) continue;
-        for (int row = 0; row < PageRows; ++row) {
+void TCalcDriver::EraseResults(const TRect* extent) {
+    // Results lie inside the used extent of the page; so does whatever is left after them.
+    const TRect used = extent ? *extent : page_.UsedExtent();
+    const int cols = used.Right + 1, rows = used.Bottom + 1;
+    for (int col = 0; col < cols; ++col) {
+        for (int row = 0; row < rows; ++row) {
             TXChar& c = page_.Cell(col, row);
             if (c.IsZero() || !c.Has(XF::Result)) continue;
             if (c.Ch == RootChar && c.Has(XF::SymbolFont)) {
@@ -303,9 +306,15 @@ void TCalcDriver::EraseResults() {
             page_.Over(col, row) = TXOverlay{};
         }
     }
-    page_.ComputeUsedCol();
-    page_.ComputeUsedRow();
-    const int usedCol = page_.UsedCol, usedRow = page_.UsedRow;
+    // The extents of what is left: each column from its bottom up to its last used cell.
+    int usedCol = 0, usedRow = 0;
+    for (int col = 0; col < cols; ++col)
+        for (int row = rows - 1; row >= 0; --row)
+            if (!page_.Cell(col, row).IsZero() || !page_.Over(col, row).IsZero()) {
+                usedCol = col;
+                usedRow = std::max(usedRow, row);
+                break;
+            }
     language_->Global.ReleaseAll();
     boxes_.ResetBoxes();
     page_.UsedCol = usedCol;

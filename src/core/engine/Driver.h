@@ -110,7 +110,8 @@ private:
     bool StartRetry();
     void FinishRetry();
     void EndCalculation();
-    void EraseResults();
+    // extent: the used extent of the page when known (routing has just found it).
+    void EraseResults(const TRect* extent = nullptr);
     void WriteResults();
     void CollectResultPositions();
     void Beep();

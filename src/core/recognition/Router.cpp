@@ -75,20 +75,22 @@ void TRouter::CleanUpAndReset() {
     constexpr uint64_t skipBits = uint64_t(XF::Result | XF::Remark) << flag;
     constexpr uint64_t routerBytes = 0x00FFFFFF00000000ull | uint64_t(XF::BlockStart) << flag;
     constexpr uint64_t charBytes = 0xFFFF;
-    for (int col = 0; col < PageCols; ++col) {
-        if (page_.ColumnEmpty(col)) continue;
+    // Beyond the last used column and row both planes are empty: nothing to clean or mark.
+    Extent = page_.UsedExtent();
+    const int cols = Extent.Right + 1, rows = Extent.Bottom + 1;
+    for (int col = 0; col < cols; ++col) {
         TXChar* column = &page_.Cells[TEditText::Index(col, 0)];
         uint64_t above = 0;
-        for (int row = 0; row < PageRows; ++row) {
+        for (int row = 0; row < rows; ++row) {
             // Most of a page is empty: step over four empty cells at a time.
-            while (row + 4 <= PageRows && (std::bit_cast<uint64_t>(column[row]) |
-                                           std::bit_cast<uint64_t>(column[row + 1]) |
-                                           std::bit_cast<uint64_t>(column[row + 2]) |
-                                           std::bit_cast<uint64_t>(column[row + 3])) == 0) {
+            while (row + 4 <= rows && (std::bit_cast<uint64_t>(column[row]) |
+                                       std::bit_cast<uint64_t>(column[row + 1]) |
+                                       std::bit_cast<uint64_t>(column[row + 2]) |
+                                       std::bit_cast<uint64_t>(column[row + 3])) == 0) {
                 row += 4;
                 above = 0;
             }
-            if (row == PageRows) break;
+            if (row == rows) break;
             uint64_t v = std::bit_cast<uint64_t>(column[row]);
             const uint64_t original = v;
             if (v == 0) {

@@ -81,6 +81,9 @@ public:
     int ScanRow = 0;
     // The blocks of the last RouteAll in the order they were routed.
     std::vector<TRoutedBlock> Blocks;
+    // The used extent of the page as the last RouteAll found it ({0, 0, last column, last
+    // row}); routing and scanning never write outside it.
+    TRect Extent;
 
     TEditText& Page() { return page_; }
     const TEditText& Page() const { return page_; }

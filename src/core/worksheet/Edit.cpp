@@ -218,16 +218,26 @@ int TEditText::FindFirstTextColumn() {
     return FoundCol;
 }
 
-bool TEditText::ColumnEmpty(int col) const {
-    const size_t first = size_t(Index(col, 0));
+namespace {
+
+// Whether any cell of [first, end) holds anything in either plane: word ORs that the compiler
+// vectorises.
+bool AnyUsed(const TXChar* cells, const TXOverlay* overlay, size_t first, size_t end) {
     uint64_t any = 0;
-    for (size_t i = first; i < first + size_t(PageRows); ++i) {
+    for (size_t i = first; i < end; ++i) {
         uint64_t c, o;
-        std::memcpy(&c, &Cells[i], sizeof c);
-        std::memcpy(&o, &Overlay[i], sizeof o);
+        std::memcpy(&c, &cells[i], sizeof c);
+        std::memcpy(&o, &overlay[i], sizeof o);
         any |= c | o;
     }
-    return any == 0;
+    return any != 0;
+}
+
+} // namespace
+
+bool TEditText::ColumnEmpty(int col) const {
+    const size_t first = size_t(Index(col, 0));
+    return !AnyUsed(Cells.data(), Overlay.data(), first, first + size_t(PageRows));
 }
 
 int TEditText::LastUsedCol() const {
@@ -236,20 +246,31 @@ int TEditText::LastUsedCol() const {
     return 0;
 }
 
-// Down the columns, the order the planes are stored in; empty columns are passed over whole.
-int TEditText::LastUsedRow() const {
-    int used = 0;
-    for (int col = 0; col <= MaxCol && used < MaxRow; ++col) {
-        if (ColumnEmpty(col)) continue;
-        const int first = Index(col, 0);
-        for (int row = MaxRow; row > used; --row) {
-            if (!Cells[size_t(first + row)].IsZero() || !Overlay[size_t(first + row)].IsZero()) {
-                used = row;
+// One pass down the columns, the order the planes are stored in: each column is tested below
+// the last used row found so far and, when nothing is there, above it, with vectorised ORs;
+// only a column that reaches lower is searched cell by cell from its bottom.
+TRect TEditText::UsedExtent() const {
+    TRect last{0, 0, 0, 0};
+    for (int col = 0; col <= MaxCol; ++col) {
+        const size_t first = size_t(Index(col, 0));
+        const size_t split = first + size_t(last.Bottom) + 1, end = first + size_t(PageRows);
+        if (!AnyUsed(Cells.data(), Overlay.data(), split, end)) {
+            if (AnyUsed(Cells.data(), Overlay.data(), first, split)) last.Right = col;
+            continue;
+        }
+        last.Right = col;
+        for (int row = MaxRow; row > last.Bottom; --row) {
+            if (!Cells[first + size_t(row)].IsZero() || !Overlay[first + size_t(row)].IsZero()) {
+                last.Bottom = row;
                 break;
             }
         }
     }
-    return used;
+    return last;
+}
+
+int TEditText::LastUsedRow() const {
+    return UsedExtent().Bottom;
 }
 
 void TEditText::ComputeUsedCol() {

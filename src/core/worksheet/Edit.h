@@ -251,9 +251,11 @@ public:
     // Whether a column holds nothing in either plane: one pass of word ORs, which the compiler
     // vectorises, so that the page-wide passes can step over empty columns cheaply.
     bool ColumnEmpty(int col) const;
-    // The last column and row holding anything in either plane (0 on an empty page).
+    // The last column and row holding anything in either plane (0 on an empty page); the
+    // extent gives both in one pass.
     int LastUsedCol() const;
     int LastUsedRow() const;
+    TRect UsedExtent() const; // {0, 0, last column, last row}
     void RecomputeBarFlags(const TRect& r);
     void RecomputeRootCover(const TRect& r);
     void RecomputeAll();

@@ -212,8 +212,9 @@ void LayPage(const TPageForm& form, TEditText& page) {
         if (s.HasOver) page.Over(s.Col, s.Row) = s.Over;
     }
     page.PageLocked = form.PageLocked;
-    page.ComputeUsedCol();
-    page.ComputeUsedRow();
+    const TRect used = page.UsedExtent();
+    page.UsedCol = used.Right;
+    page.UsedRow = used.Bottom;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -646,7 +647,8 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
                         bool withLock) {
     auto form = std::make_unique<TPageForm>();
     // Nothing outside the used extent of the page is spelled: the passes below stop there.
-    const int usedCols = page.LastUsedCol() + 1, usedRows = page.LastUsedRow() + 1;
+    const TRect used = page.UsedExtent();
+    const int usedCols = used.Right + 1, usedRows = used.Bottom + 1;
     form->Extend(usedCols - 1, usedRows - 1);
     for (int col = 0; col < usedCols; ++col) {
         if (page.ColumnEmpty(col)) continue;
@@ -676,8 +678,9 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
     LayPage(*form, *laid);
     // Both planes are zero outside the larger of the two extents (the laid page may reach past
     // the page's own: a bar sets a flag in the row below it).
-    const int cols = std::max(usedCols, laid->LastUsedCol() + 1);
-    const int rows = std::max(usedRows, laid->LastUsedRow() + 1);
+    const TRect laidUsed = laid->UsedExtent();
+    const int cols = std::max(usedCols, laidUsed.Right + 1);
+    const int rows = std::max(usedRows, laidUsed.Bottom + 1);
     // The planes are compared down the columns, as they are stored; only the rows where they
     // differ are then walked across to state their cells in row order.
     std::array<bool, PageRows> rowDiffers{};
