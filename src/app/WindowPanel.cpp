@@ -108,7 +108,7 @@ public:
         if (touch_)
             touch_.reset();
         else if (auto* rows = qobject_cast<QBoxLayout*>(w_.centralWidget()->layout()))
-            touch_ = std::make_unique<TTouchCtrl>(rows, w_.centralWidget());
+            touch_ = std::make_unique<TTouchCtrl>(rows, w_.centralWidget(), w_.menuBar());
         w_.Action(TCommandId::OptionsTouchStyle)->setChecked(touch_ != nullptr);
     }
 

@@ -196,6 +196,32 @@ TEST_F(PanelTest, TouchStyleBarToggles) {
     QTest::mouseClick(tabs[3], Qt::LeftButton);
     EXPECT_EQ(tabs[2]->palette().color(QPalette::Window), ColorFromBgr(TouchSettings::BarColor));
 
+    // The selected tab's commands stand below it, as large buttons that follow their menu
+    // items; a tap runs one.
+    auto commands = [&] {
+        return bar->findChildren<TTouchButton*>(QStringLiteral("TouchCommand"));
+    };
+    TTouchButton* resultBox = nullptr;
+    for (TTouchButton* b : commands()) {
+        if (b->text() == QStringLiteral("Result Box")) resultBox = b;
+        EXPECT_FALSE(b->text().contains(QLatin1Char('&'))) << b->text().toStdString();
+    }
+    ASSERT_NE(resultBox, nullptr) << "Insert shows its commands";
+    EXPECT_EQ(w->BoxList().Count(), 0);
+    QTest::mouseClick(resultBox, Qt::LeftButton);
+    EXPECT_EQ(w->BoxList().Count(), 1);
+    w->Action(InsertResultBox)->setEnabled(false);
+    EXPECT_FALSE(resultBox->isEnabled());
+    w->Action(InsertResultBox)->setEnabled(true);
+
+    QTest::mouseClick(tabs[1], Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList edit;
+    for (TTouchButton* b : commands())
+        edit << b->text();
+    EXPECT_TRUE(edit.contains(QStringLiteral("Undo"))) << edit.join(u',').toStdString();
+    EXPECT_FALSE(edit.contains(QStringLiteral("Result Box")));
+
     w->Action(OptionsTouchStyle)->trigger();
     EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("TouchBar")), nullptr);
     EXPECT_FALSE(w->Action(OptionsTouchStyle)->isChecked());

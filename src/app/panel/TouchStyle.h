@@ -3,11 +3,15 @@
 // selected by a tap.
 
 #include <QLabel>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
 
 class QBoxLayout;
+class QAction;
+class QMenuBar;
+class QScrollArea;
 
 namespace quorbel {
 
@@ -32,10 +36,25 @@ private:
     TTouchMenu& bar_;
 };
 
-class TTouchMenu {
+// A command of the selected tab's menu as a large button in the lower panel; it follows its
+// menu item (caption, enabled, checked, shown) and a submenu drops down from it.
+class TTouchButton : public QToolButton {
+    Q_OBJECT
 public:
-    // The bar goes into the layout at index 0, at the top of the window's client.
-    TTouchMenu(QBoxLayout* into, QWidget* parent);
+    TTouchButton(QAction* item, QWidget* parent);
+
+private:
+    void Follow();
+
+    QAction* item_;
+};
+
+class TTouchMenu : public QObject {
+    Q_OBJECT
+public:
+    // The bar goes into the layout at index 0, at the top of the window's client. A selected
+    // tab shows the commands of the menu bar's menu of the same title in the lower panel.
+    TTouchMenu(QBoxLayout* into, QWidget* parent, QMenuBar* menus);
     ~TTouchMenu();
     TTouchMenu(const TTouchMenu&) = delete;
     TTouchMenu& operator=(const TTouchMenu&) = delete;
@@ -45,12 +64,21 @@ public:
     const std::vector<TTouchItem*>& Tabs() const { return tabs_; }
     TTouchItem* Selected() const { return selected_; }
     void Select(TTouchItem* item);
+    QWidget* Lower() const { return lower_; }
+    // The buttons the selected tab shows, in menu order.
+    QList<TTouchButton*> Buttons() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AddTab(const QString& title);
+    void ShowCommands(const QString& title);
 
     QWidget* bar_;
     QWidget* lower_;
+    QScrollArea* strip_;
+    QMenuBar* menus_;
     int tabHeight_ = 0;
     TTouchItem* selected_ = nullptr;
     std::vector<TTouchItem*> tabs_;
@@ -58,7 +86,7 @@ private:
 
 class TTouchCtrl {
 public:
-    TTouchCtrl(QBoxLayout* into, QWidget* parent) : menu_(into, parent) {}
+    TTouchCtrl(QBoxLayout* into, QWidget* parent, QMenuBar* menus) : menu_(into, parent, menus) {}
     TTouchMenu& Menu() { return menu_; }
 
 private:
