@@ -252,9 +252,11 @@ void BM_ChainPage(benchmark::State& s) {
 BENCHMARK(BM_ChainPage)->Arg(100)->Arg(350)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The page in the file QUORBEL_BENCH_PAGE names (bench/compare writes it), trigger to results
-// written, as BM_ChainPage.
+// written, as BM_ChainPage, but the page alone: the peers compile only its assignments, so no
+// program page is compiled with it.
 void BM_PageFile(benchmark::State& s, const std::string& text) {
     TEvalBench b(text);
+    b.pages = TTextPageDirectory{};
     b.driver.Calculate(true);
     if (b.driver.Outcome().Error) {
         s.SkipWithError(("the page fails: " + b.driver.Outcome().StatusText).c_str());

@@ -55,18 +55,20 @@ def page_formulas(n):
     return out
 
 
-SLOT = 36      # columns a formula takes with its result, blanks included
-PER_BAND = 6   # formulas side by side; a band is three rows (numerators, line, denominators)
+SLOT = 32     # columns a formula takes with its result, blanks included
+PER_ROW = 8   # formulas side by side on a row of the page
 
 
 def page_text(n):
     """The page in the page text form: n formulas in reverse dependency order, every twentieth
-    a fraction, with Long Term names."""
+    a fraction, with Long Term names. A row of formulas that holds a fraction has a row of
+    numerators above it and one of denominators below; other rows stand right under each other,
+    so that 1 000 formulas fit on the 256 x 256 page."""
     rows = []
-    for band in range(0, n, PER_BAND):
+    for first in range(0, n, PER_ROW):
         top, mid, bottom = "", "", ""
-        for i in range(band, min(n, band + PER_BAND)):
-            col = (i - band) * SLOT
+        for i in range(first, min(n, first + PER_ROW)):
+            col = (i - first) * SLOT
             top, mid, bottom = top.ljust(col), mid.ljust(col), bottom.ljust(col)
             name = f"v{i}="
             if i + 1 < n and fraction_at(i):
@@ -79,9 +81,9 @@ def page_text(n):
                 mid += f"{name}v{i + 1}+1="
             else:
                 mid += f"{name}0="
-        rows += [top.rstrip(), mid.rstrip(), bottom.rstrip()]
-    while rows and not rows[-1]:
-        rows.pop()
+        rows += [top.rstrip(), mid.rstrip(), bottom.rstrip()] if top.strip() else [mid.rstrip()]
+    if len(rows) > 256:
+        raise ValueError(f"{n} formulas do not fit on the page")
     return "\n".join(rows) + "\n@@ settings\nLong Term = on\n"
 
 
@@ -221,8 +223,13 @@ def run(workload, args):
     if workload == "loop":
         return {"loop": timed(lambda: loop(LOOP_N)), "nested": timed(lambda: nested(NESTED_N))}
     if workload == "page":
-        text = page_source(int(args[0]))
-        return {"page": timed(lambda: exec(compile(text, "page", "exec"), {}))}
+        # Several sizes give one key each ("page100", "page1000"), one size the key "page".
+        out = {}
+        for n in (int(a) for a in args):
+            text = page_source(n)
+            key = "page" if len(args) == 1 else f"page{n}"
+            out[key] = timed(lambda: exec(compile(text, "page", "exec"), {}))
+        return out
     if workload == "decimal":
         import decimal
         count = int(args[0]) if args else 1000000
@@ -336,7 +343,7 @@ print("nested", timed(function() nested(%(nested)d) end))
 local text = [==[
 %(source)s
 ]==]
-print("page", timed(function() assert(load(text))() end))
+print("%(key)s", timed(function() assert(load(text))() end))
 """,
     "stats": LUA_TIMED + """
 local data = lcg(%(count)d, 12345)
