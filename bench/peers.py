@@ -17,6 +17,9 @@ FIB_N = 27
 LOOP_N = 1000000
 NESTED_N = 1000
 HP_DIGITS = 24
+HP_LOOP_N = 1000000
+HP_PRODUCT = "0.0952380952380952380952380952"  # (1/3)(2/7) as Quorbel shows it, 28 digits
+HP_DIVIDE_DIGITS = (28, 250, 2000)
 STATS_COUNT = 100000
 MULX_SIZE = 100
 INVX_COUNT = 100000
@@ -143,6 +146,27 @@ function nested(n)
 end
 """
 
+# 10^6 high-precision products in a while loop whose counter is high precision too (every
+# literal is, with the precision button on).
+HP_LOOP_PAGE = """x=m.hpmul({n})=
+@@ settings
+Long Term = on
+High Precision = on
+@@ program m
+program m
+function hpmul(n)
+  define a = 1/3
+  define b = 2/7
+  define c = 0
+  define i = 1
+  while i <= n do
+    let c = a * b
+    let i = i + 1
+  end
+  result = c
+end
+"""
+
 # ---------------------------------------------------------------------------------------------
 # Python
 
@@ -252,6 +276,56 @@ def run(workload, args):
         base = timed(empty)
         return {"multiply": (timed(multiply) - base) / count,
                 "divide": (timed(divide) - base / 10) / (count // 10)}
+    if workload == "hploop":
+        # 10^6 products of 1/3 and 2/7 at 24 digits in a program loop: a for loop over a range
+        # and a while loop with its own counter, as the Quorbel page has.
+        import decimal
+        count = int(args[0]) if args else HP_LOOP_N
+        decimal.getcontext().prec = HP_DIGITS
+        a = decimal.Decimal(1) / decimal.Decimal(3)
+        b = decimal.Decimal(2) / decimal.Decimal(7)
+
+        def for_loop():
+            c = decimal.Decimal(0)
+            for _ in range(count):
+                c = a * b
+            return c
+
+        def while_loop():
+            c = decimal.Decimal(0)
+            i = 1
+            while i <= count:
+                c = a * b
+                i = i + 1
+            return c
+        # decimal rounds the operands to 24 digits, Quorbel keeps 28: the first 22 agree.
+        for loop in (for_loop, while_loop):
+            if str(loop())[:HP_DIGITS] != HP_PRODUCT[:HP_DIGITS]:
+                raise SystemExit(f"hploop: {loop.__name__} gives {loop()}")
+        return {"hp-for": timed(for_loop), "hp-while": timed(while_loop)}
+    if workload == "hpdivide":
+        # One division of 1/3 by 2/7 at each precision, the operands as long as the precision.
+        import decimal
+        out = {}
+        for digits in HP_DIVIDE_DIGITS:
+            decimal.getcontext().prec = digits
+            a = decimal.Decimal(1) / decimal.Decimal(3)
+            b = decimal.Decimal(2) / decimal.Decimal(7)
+            q = a / b
+            if not str(q).startswith("1.16666"):
+                raise SystemExit(f"hpdivide: {digits} digits give {q}")
+            count = max(1, 200000 // digits)
+
+            def divide():
+                for _ in range(count):
+                    a / b
+
+            def empty():
+                for _ in range(count):
+                    pass
+            # The loop itself is the interpreter's, not decimal's: it is taken off.
+            out[f"divide{digits}"] = (timed(divide) - timed(empty)) / count
+        return out
     if workload == "stats":
         import statistics
         data = lcg(STATS_COUNT)

@@ -556,22 +556,23 @@ bool SmallWholeOperate(TNumber& result, const TNumber& a, const TNumber& b, int 
         return true;
     }
     uint64_t m = r < 0 ? 0 - static_cast<uint64_t>(r) : static_cast<uint64_t>(r);
-    uint16_t limbs[5];
+    uint16_t limbs[8] = {};
     int count = 0;
     for (; m != 0; m /= Base)
         limbs[count++] = static_cast<uint16_t>(m % Base);
     const int size = ResultLimbs(a, b);
     if (count > size) return false;
     // What SetLarge does, without its general cases: a value that holds a high-precision
-    // number of the same length already (a counter) only has its limbs rewritten.
-    if (result.Kind != nkLarge || static_cast<int>(result.Limbs.size()) != size ||
+    // number of the same everyday length already (a counter) only has its limbs rewritten,
+    // in a loop of fixed length that compiles to a few stores.
+    if (size > 8 || result.Kind != nkLarge || static_cast<int>(result.Limbs.size()) != size ||
         !result.Chars.empty() || !result.Items.empty() || (result.DebugFlags & DF::Traced)) {
         result.SetLarge(limbs, count, 0, r < 0);
         return true;
     }
     uint16_t* out = result.Limbs.data();
-    for (int i = 0; i < size; ++i)
-        out[i] = i < count ? limbs[i] : 0;
+    for (int i = 0; i < 8; ++i)
+        if (i < size) out[i] = limbs[i];
     result.Value = 0;
     result.IntValue = 0;
     result.Capacity = size;
