@@ -180,10 +180,20 @@ bool StoreLarge(TNumber& v, TInt& buffer, int64_t e, bool negative, int limit) {
 
 namespace {
 
-// Keeps the first MaxLargeDigits digits (most significant first), rounded half up at the first
-// dropped one; the exponent grows by the digits dropped.
+// Keeps the first MaxLargeDigits significant digits (most significant first), rounded half up
+// at the first dropped one; the exponent grows by the digits dropped. Leading zeros are no
+// digits of the number: a tiny literal keeps its own.
 void RoundToMaxDigits(TNumber& v, int& count) {
     if (count <= MaxLargeDigits) return;
+    int zeros = 0;
+    while (zeros < count && v.Chars[static_cast<size_t>(zeros)] == 0)
+        ++zeros;
+    if (zeros > 0) {
+        v.Chars.erase(v.Chars.begin(), v.Chars.begin() + zeros);
+        count -= zeros;
+        v.HighIndex = count - 1;
+        if (count <= MaxLargeDigits) return;
+    }
     bool carry = v.Chars[static_cast<size_t>(MaxLargeDigits)] >= 5;
     v.Exponent += count - MaxLargeDigits;
     count = MaxLargeDigits;

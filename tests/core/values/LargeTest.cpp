@@ -310,6 +310,26 @@ TEST_F(LargeTest, DigitsAndExponents) {
     EXPECT_EQ(round.Limbs[1], 0);
 }
 
+TEST_F(LargeTest, LongLiteralsKeepTheirFirstSignificantDigits) {
+    const std::string zeros(1063, '0');
+    const std::string ones(1030, '1');
+    struct Case {
+        std::string Literal;
+        std::string Canonical;
+    } cases[] = {
+        // Leading zeros do not count against the bound: the digits after them stay.
+        {"0." + zeros + "2186231", "2186231e-1070"},
+        {"000" + ones, std::string(1024, '1') + "e6"},
+        {"0.000" + std::string(1025, '5'), std::string(1023, '5') + "6e-1027"},
+        {"0." + zeros, "0"},
+    };
+    for (const auto& c : cases) {
+        TSimple v;
+        ASSERT_TRUE(v.ParseDigits(c.Literal, 10)) << c.Literal.size();
+        EXPECT_EQ(Canonical(v), c.Canonical) << c.Literal.size();
+    }
+}
+
 TEST_F(LargeTest, Text) {
     struct Case {
         const char* Value;
