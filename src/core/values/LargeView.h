@@ -42,15 +42,17 @@ inline TLimbView ViewOf(const TNumber& v) {
     return view;
 }
 // A whole number of up to four limbs (16 digits) held as its literal is held, every limb down
-// to the point and the top one not zero: its value, else false. Counters and the sums of such
-// numbers have this form.
-inline bool SmallWhole(const TNumber& v, int64_t& x) {
+// to the point and the top one not zero. Counters and the sums of such numbers have this form.
+inline bool SmallWholeShape(const TNumber& v) {
     const int top = v.HighIndex;
-    if (v.Kind != nkLarge || v.Exponent != 0 || top < 0 || top > 3 ||
-        static_cast<size_t>(top) >= v.Limbs.size())
-        return false;
+    return v.Kind == nkLarge && v.Exponent == 0 && top >= 0 && top <= 3 &&
+           static_cast<size_t>(top) < v.Limbs.size() && v.Limbs[static_cast<size_t>(top)] != 0;
+}
+// The value of such a number; false for any other.
+inline bool SmallWhole(const TNumber& v, int64_t& x) {
+    if (!SmallWholeShape(v)) return false;
+    const int top = v.HighIndex;
     const uint16_t* limbs = v.Limbs.data();
-    if (limbs[top] == 0) return false;
     uint64_t m = 0;
     for (int i = top; i >= 0; --i)
         m = m * Base + limbs[i];
