@@ -33,12 +33,12 @@ void ClearRoutingBytes(TEditText& page) {
     }
 }
 
-std::map<std::string, TCellPos> ResultCells(const TXChar* items, int count) {
+std::unordered_map<std::string, TCellPos> ResultCells(const TXChar* items, int count) {
     struct TPiece {
         int First, End;
         uint16_t Code;
     };
-    std::map<std::string, TCellPos> marks;
+    std::unordered_map<std::string, TCellPos> marks;
     std::vector<TPiece> formula;
     // name "=" expression "=": the result goes behind the last "=".
     auto finish = [&] {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "boxes/ObjectBoxes.h"
 #include "database/FormDBAdmin.h"
@@ -140,7 +141,7 @@ private:
     bool savedLongTerm_ = false;
     std::chrono::steady_clock::time_point startTime_;
     // Where each formula that asked for its result wants it: the cell after its last "=".
-    std::map<std::string, TCellPos> resultCells_;
+    std::unordered_map<std::string, TCellPos> resultCells_;
     TCalculationOutcome outcome_;
     TDebugger debugger_;
 };
@@ -152,6 +153,6 @@ void ClearRoutingBytes(TEditText& page);
 
 // The last "=" of every formula of a token stream that asks for its result (the result goes
 // into the cells behind it), by the name of the variable that carries the result.
-std::map<std::string, TCellPos> ResultCells(const TXChar* items, int count);
+std::unordered_map<std::string, TCellPos> ResultCells(const TXChar* items, int count);
 
 } // namespace quorbel

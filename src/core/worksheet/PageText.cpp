@@ -673,8 +673,8 @@ std::string WriteRegion(const TEditText& page, const TPageExtras* extras, const 
 
     // Whatever the spelling does not give back exactly is stated byte for byte.
     TSilentFeedback silent;
+    // A new page is a reset page already.
     auto laid = std::make_unique<TEditText>(silent);
-    laid->Reset();
     LayPage(*form, *laid);
     // Both planes are zero outside the larger of the two extents (the laid page may reach past
     // the page's own: a bar sets a flag in the row below it).
