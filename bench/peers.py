@@ -23,6 +23,9 @@ HP_DIVIDE_DIGITS = (28, 250, 2000)
 STATS_COUNT = 100000
 MULX_SIZE = 100
 INVX_COUNT = 100000
+STATS_PAGE_N = 100000
+GOLDEN = 0.6180339887498949  # the statistics page's values: frac(i * GOLDEN), i = 1 .. n
+SUM_N = 1000000
 
 
 def lcg(n, seed=12345):
@@ -146,6 +149,54 @@ function nested(n)
 end
 """
 
+# Statistics end to end: a field of n reals built, then sorted, and its median, mean, vari and
+# stdev (median sorts a copy of its own); the formula x shows their sum as the check.
+STATS_PAGE = """x=m.stats({n})=
+@@ settings
+Long Term = on
+@@ program m
+program m
+function stats(n)
+  define d = frac([1 .. n] * {golden})
+  define s = sort(d)
+  define a = median(d)
+  define b = mean(d)
+  define c = vari(d)
+  define e = stdev(d)
+  result = a + b + c + e
+end
+"""
+
+SUM_PAGE = """x=sum([1 .. {n}])=
+@@ settings
+Long Term = on
+"""
+
+# The same work in Python: with the statistics module, and on floats in two passes (the
+# mean, then the squared deviations), as the page computes it.
+STATS_SCRIPT = """import math, statistics
+def with_statistics(n):
+    d = [(i * GOLDEN) % 1.0 for i in range(1, n + 1)]
+    s = sorted(d)
+    return (statistics.median(d) + statistics.mean(d) + statistics.pvariance(d) +
+            statistics.pstdev(d))
+def two_pass(n):
+    d = [(i * GOLDEN) % 1.0 for i in range(1, n + 1)]
+    s = sorted(d)
+    t = sorted(d)
+    m = (n - 1) // 2
+    median = t[m] if n % 2 else (t[m] + t[m + 1]) / 2
+    mean = sum(d) / n
+    vari = sum((x - mean) * (x - mean) for x in d) / n
+    return median + mean + vari + math.sqrt(vari)
+"""
+
+
+def stats_script(form, n):
+    """A whole Python program doing the statistics page's work once, in one of the two forms."""
+    return f"GOLDEN = {GOLDEN!r}\n{STATS_SCRIPT}print({form}({n}))\n"
+
+
 # 10^6 high-precision products in a while loop whose counter is high precision too (every
 # literal is, with the precision button on).
 HP_LOOP_PAGE = """x=m.hpmul({n})=
@@ -253,6 +304,18 @@ def run(workload, args):
             text = page_source(n)
             key = "page" if len(args) == 1 else f"page{n}"
             out[key] = timed(lambda: exec(compile(text, "page", "exec"), {}))
+        return out
+    if workload == "statspage":
+        space = {"GOLDEN": GOLDEN}
+        exec(STATS_SCRIPT, space)
+        n = int(args[0]) if args else STATS_PAGE_N
+        out = {"statspage": timed(lambda: space["with_statistics"](n)),
+               "statspage-floats": timed(lambda: space["two_pass"](n)),
+               "sum": timed(lambda: sum([*range(1, SUM_N + 1)]))}
+        # The results, for bench/compare to check the calculation's against.
+        out["check:statspage"] = space["with_statistics"](n)
+        out["check:statspage-floats"] = space["two_pass"](n)
+        out["check:sum"] = float(sum(range(1, SUM_N + 1)))
         return out
     if workload == "decimal":
         import decimal

@@ -1,10 +1,16 @@
 // Statistics and sorting on 10^5 reals, with Python's sorted and statistics timed on the same
-// values in the same run (goal: no slower than them).
+// values in the same run (goal: no slower than them). Beside these inner calls, whole pages
+// calculated in process from the trigger to the results written, as quorbel-calc does it:
+// bench/compare writes them and names them in QUORBEL_BENCH_STATS_PAGE (a program page that
+// builds a field of 10^5 reals and takes sort, median, mean, vari and stdev of it) and
+// QUORBEL_BENCH_SUM_PAGE (sum([1 .. 1000000])).
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,8 +18,14 @@
 #include "PeerTimes.h"
 
 #include "calc/Errors.h"
+#include "display/Format.h"
+#include "engine/CalcHost.h"
+#include "session/Session.h"
 #include "values/Fields.h"
 #include "values/Simple.h"
+#include "values/ValueState.h"
+#include "worksheet/Feedback.h"
+#include "worksheet/State.h"
 
 namespace quorbel {
 namespace {
@@ -107,11 +119,62 @@ void BM_Invx(benchmark::State& state) {
 }
 BENCHMARK(BM_Invx)->Unit(benchmark::kMillisecond);
 
+// A page opened in a worksheet session of its own, in fresh process-wide states.
+struct TPageRun {
+    TErrorsScope errors;
+    TProgramStateScope state;
+    TValueStateScope values;
+    TLanguageStateScope language;
+    TSilentFeedback feedback;
+    TSyncCalcHost host;
+    std::unique_ptr<TWorksheetSession> session;
+    bool opened = false;
+
+    explicit TPageRun(const std::string& text) {
+        InstallResultFormatter(values.State());
+        session = std::make_unique<TWorksheetSession>(feedback, host);
+        TPageTextError error;
+        opened = session->OpenPageText(text, "page.txt", error);
+    }
+};
+
+// The whole calculation of the page, again and again once it has calculated without error;
+// the counter x is the value of its formula x, for bench/compare to check against the peers.
+void BM_PageWhole(benchmark::State& s, const std::string& text) {
+    TPageRun run(text);
+    if (!run.opened) {
+        s.SkipWithError("the page does not open");
+        return;
+    }
+    run.session->Calculate(true);
+    if (run.session->Outcome().Error) {
+        s.SkipWithError(("the page fails: " + run.session->Outcome().StatusText).c_str());
+        return;
+    }
+    for (auto _ : s)
+        run.session->Calculate(true);
+    if (const TToken* x = run.session->Language().Global.FindMain("x")) s.counters["x"] = x->Value;
+}
+
+void RegisterPage(const char* variable, const char* name) {
+    const char* path = std::getenv(variable);
+    if (!path) return;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    // The calculation may run on a thread of its own: the whole process is timed.
+    benchmark::RegisterBenchmark(name, BM_PageWhole, text.str())
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+}
+
 } // namespace
 } // namespace quorbel
 
 int main(int argc, char** argv) {
     using namespace quorbel;
+    RegisterPage("QUORBEL_BENCH_STATS_PAGE", "BM_StatisticsPage");
+    RegisterPage("QUORBEL_BENCH_SUM_PAGE", "BM_SumPage");
     benchmark::Initialize(&argc, argv);
     bench::TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

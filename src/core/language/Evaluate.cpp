@@ -463,27 +463,7 @@ int TProCalc::LargeStep(const TQuick& q, bool& holds) {
     const bool larges = a->Kind == nkLarge && b->Kind == nkLarge;
     if (q.Relational) {
         if (q.Kind == TQ::CondJump && larges) {
-            const int order = LargeCompare(*a, *b);
-            switch (q.Op) {
-            case relEqual:
-                holds = order == 0;
-                break;
-            case relNotEqual:
-                holds = order != 0;
-                break;
-            case relGreater:
-                holds = order > 0;
-                break;
-            case relLess:
-                holds = order < 0;
-                break;
-            case relGreaterEqual:
-                holds = order >= 0;
-                break;
-            default:
-                holds = order <= 0;
-                break;
-            }
+            holds = RealRelation(LargeCompare(*a, *b), 0, q.Op);
             return 1;
         }
         if (!Relate(truth_, *a, *b, q.Op)) {
@@ -498,7 +478,6 @@ int TProCalc::LargeStep(const TQuick& q, bool& holds) {
         }
         return 1;
     }
-    if (target == a && q.Op == opAdd && LargeCountUp(*target, *b)) return 1;
     if (target && larges && target->Kind == nkLarge && q.Op != opDivide) {
         // Straight to the high-precision arithmetic, as Operate would go; only a failed
         // allocation stops these, before the variable is written.
@@ -812,9 +791,16 @@ bool TProCalc::Element(const TInstr& in, TBuilder& b, bool sub) {
     if (v.Has(nkField)) {
         if (sub) return Raise(EE::FieldResult, *in.Tok);
         if (v.Depth() > 1) return Raise(EE::MultiDimensional, *in.Tok);
-        for (auto& item : v.Items)
-            row.push_back(std::move(item));
+        if (v.Items.IsPacked() && (row.empty() || row.IsPacked())) {
+            for (double x : v.Items.Reals())
+                row.AppendReal(x);
+        } else {
+            for (auto& item : v.Items)
+                row.push_back(std::move(item));
+        }
         v.Clear();
+    } else if (v.Kind == nkReal) {
+        row.AppendReal(v.Value);
     } else {
         auto e = std::make_unique<TSimple>();
         SwapValues(*e, v);
@@ -850,12 +836,10 @@ bool TProCalc::Range(const TInstr& in, TBuilder& b) {
     if (q - count > 1 - 1e-9L) ++count;
     const long double dir = from <= to ? step : -step;
     auto& row = b.Rows.back();
-    row.reserve(row.size() + size_t(count) + 1);
+    row.ReserveReals(size_t(count) + 1);
     for (int64_t k = 0; k <= count; ++k) {
         if ((k & 4095) == 4095 && CheckBreak(at)) return false;
-        auto e = std::make_unique<TSimple>();
-        e->SetReal(double(from + k * dir));
-        row.push_back(std::move(e));
+        row.AppendReal(double(from + k * dir));
     }
     sp_ = first;
     return true;
@@ -872,11 +856,8 @@ void TProCalc::FieldEnd(TBuilder& b) {
     for (const auto& row : b.Rows)
         width = std::max(width, row.size());
     for (auto& row : b.Rows) {
-        while (row.size() < width) {
-            auto zero = std::make_unique<TSimple>();
-            zero->SetReal(0);
-            row.push_back(std::move(zero));
-        }
+        while (row.size() < width)
+            row.AppendReal(0);
         auto r = std::make_unique<TSimple>();
         r->SetLength(0);
         r->Items = std::move(row);
@@ -900,7 +881,20 @@ bool TProCalc::Index(const TInstr& in) {
         if (k < 1 || k > base.Count()) return Raise(EE::IndexRange, at);
         picks.push_back(int(k - 1));
     }
-    if (picks.size() == 1) {
+    if (base.Items.IsPacked()) {
+        std::vector<double> chosen;
+        chosen.reserve(picks.size());
+        for (int k : picks)
+            chosen.push_back(base.Items.Reals()[size_t(k)]);
+        if (picks.size() == 1) {
+            base.SetReal(chosen[0]);
+        } else {
+            base.Clear();
+            base.Items.SetReals(std::move(chosen));
+            base.MarkField();
+        }
+        base.IntWidth = base.FracWidth = 0;
+    } else if (picks.size() == 1) {
         // The base is a copy on the stack: its element is taken out, not copied.
         std::unique_ptr<TNumber> element = std::move(base.Items[size_t(picks[0])]);
         SwapValues(base, *element);

@@ -155,7 +155,7 @@ private:
     };
     // A field constructor being read: its rows of elements.
     struct TBuilder {
-        std::vector<std::vector<std::unique_ptr<TNumber>>> Rows;
+        std::vector<TFieldItems> Rows;
     };
     // A value set aside while a function runs: the scalar parts of a light value, or the whole
     // value swapped into a kept object.

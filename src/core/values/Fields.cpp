@@ -23,6 +23,7 @@ bool MayContinue() {
 }
 
 bool IsMultiDimensional(const TNumber& v) {
+    if (IsPackedField(v)) return false;
     return v.Has(nkField) && v.Count() > 0 && v.Items[0] && v.Items[0]->Has(nkField);
 }
 
@@ -48,6 +49,7 @@ using fields::IsMultiDimensional;
 using fields::MayContinue;
 
 int RowLength(const TNumber& v) {
+    if (fields::IsPackedField(v)) return 0; // its elements are reals
     const TNumber* first = v.Element(0);
     return first ? first->Count() : 0;
 }
@@ -71,6 +73,23 @@ bool CombineEach(TNumber& out, int n, Left left, Right right, int code, TPairOpe
     return true;
 }
 
+// A packed field with a scalar, or two packed fields side by side: the pairs are handed to
+// op without making element values, and the results stay packed while they are plain reals.
+bool CombinePacked(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOperation op) {
+    bool packedA = fields::IsPackedField(a), packedB = fields::IsPackedField(b);
+    int n = packedA && packedB ? std::min(a.Count(), b.Count()) : (packedA ? a : b).Count();
+    fields::TPackedElement x, y;
+    fields::TResults results(out, n);
+    for (int i = 0; i < n; ++i) {
+        if (!MayContinue()) return results.Stop();
+        if (!results.Done(
+                op(results.Next(), packedA ? x.At(a, i) : a, packedB ? y.At(b, i) : b, code)))
+            return false;
+    }
+    results.Finish();
+    return true;
+}
+
 bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOperation op) {
     bool fieldA = a.Has(nkField), fieldB = b.Has(nkField);
     if (!fieldA && !fieldB) return op(out, a, b, code);
@@ -78,6 +97,10 @@ bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOp
         SetErrorKeepPosition(ErrFieldToText);
         return false;
     }
+    bool packedA = fields::IsPackedField(a), packedB = fields::IsPackedField(b);
+    if ((packedA && packedB && !ValueState().TableMode) || (packedA && !fieldB) ||
+        (packedB && !fieldA))
+        return CombinePacked(out, a, b, code, op);
     auto elementOf = [](const TNumber& f) { return [&f](int i) { return f.Element(i); }; };
     auto whole = [](const TNumber& v) { return [&v](int) { return &v; }; };
     if (fieldA && fieldB && !ValueState().TableMode) {
@@ -120,6 +143,16 @@ bool Combine(TNumber& out, const TNumber& a, const TNumber& b, int code, TPairOp
 }
 
 bool MapShape(TNumber& out, const TNumber& field, int function, TElementFunction fn) {
+    if (fields::IsPackedField(field)) {
+        fields::TPackedElement x;
+        fields::TResults results(out, field.Count());
+        for (int i = 0; i < field.Count(); ++i) {
+            if (!MayContinue()) return results.Stop();
+            if (!results.Done(fn(results.Next(), x.At(field, i), function))) return false;
+        }
+        results.Finish();
+        return true;
+    }
     out.SetLength(field.Count());
     for (int i = 0; i < field.Count(); ++i) {
         if (!MayContinue()) return false;

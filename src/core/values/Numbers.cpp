@@ -7,6 +7,7 @@
 
 #include "calc/Errors.h"
 #include "values/Large.h"
+#include "values/Simple.h"
 
 namespace quorbel {
 
@@ -75,16 +76,20 @@ void CopyParts(TNumber& dest, const TNumber& src) {
 }
 
 // Copies the elements of a field without recursion, so that deep nesting cannot exhaust
-// the stack.
-void CopyItems(const TNumber& src, std::vector<std::unique_ptr<TNumber>>& out) {
+// the stack. Packed reals are shared, not copied.
+void CopyItems(const TNumber& src, TFieldItems& out) {
     struct Job {
         const TNumber* From;
-        std::vector<std::unique_ptr<TNumber>>* To;
+        TFieldItems* To;
     };
     std::vector<Job> jobs{{&src, &out}};
     while (!jobs.empty()) {
         Job job = jobs.back();
         jobs.pop_back();
+        if (job.From->Items.IsPacked()) {
+            job.To->ShareReals(job.From->Items);
+            continue;
+        }
         job.To->reserve(job.From->Items.size());
         for (const auto& item : job.From->Items) {
             auto copy = std::make_unique<TNumber>();
@@ -176,6 +181,112 @@ std::string DumpLine(const TNumber& v) {
 
 } // namespace
 
+TFieldItems::TFieldItems(TFieldItems&& o) noexcept
+    : items_(std::move(o.items_)), packed_(std::move(o.packed_)) {
+    o.items_.clear();
+}
+
+TFieldItems& TFieldItems::operator=(TFieldItems&& o) noexcept {
+    if (&o == this) return *this;
+    TFieldItems old(std::move(*this));
+    items_ = std::move(o.items_);
+    packed_ = std::move(o.packed_);
+    o.items_.clear();
+    return *this;
+}
+
+TFieldItems& TFieldItems::operator=(TVector&& v) noexcept {
+    TFieldItems old(std::move(*this));
+    items_ = std::move(v);
+    v.clear();
+    return *this;
+}
+
+// Whatever is left is released by the value that held it (TNumber::ReleaseItems); elements
+// still here are freed plainly.
+TFieldItems::~TFieldItems() = default;
+
+void TFieldItems::reserve(size_t n) {
+    if (packed_)
+        MutableReals().reserve(n);
+    else
+        items_.reserve(n);
+}
+
+void TFieldItems::clear() noexcept {
+    packed_.reset();
+    items_.clear();
+}
+
+void TFieldItems::swap(TFieldItems& o) noexcept {
+    items_.swap(o.items_);
+    packed_.swap(o.packed_);
+}
+
+TFieldItems::TVector& TFieldItems::Elements() const {
+    if (packed_) {
+        std::shared_ptr<TPacked> block = std::move(packed_);
+        packed_.reset();
+        items_.clear();
+        items_.reserve(block->Reals.size());
+        for (double x : block->Reals) {
+            auto e = std::make_unique<TSimple>();
+            e->Value = x;
+            e->Kind = nkReal;
+            items_.push_back(std::move(e));
+        }
+    }
+    return items_;
+}
+
+std::vector<double>& TFieldItems::MutableReals() {
+    if (packed_.use_count() > 1)
+        packed_ = std::make_shared<TPacked>(TPacked{packed_->Reals, nullptr});
+    else
+        packed_->Ascending.reset();
+    return packed_->Reals;
+}
+
+void TFieldItems::KeepAscending(const TFieldItems& sorted) const {
+    if (packed_ && sorted.packed_ && sorted.packed_ != packed_) packed_->Ascending = sorted.packed_;
+}
+
+bool TFieldItems::ShareAscending(TFieldItems& out) const {
+    if (!packed_ || !packed_->Ascending) return false;
+    out.items_.clear();
+    out.packed_ = packed_->Ascending;
+    return true;
+}
+
+void TFieldItems::SetReals(std::vector<double>&& reals) {
+    items_.clear();
+    packed_.reset();
+    if (!reals.empty()) packed_ = std::make_shared<TPacked>(TPacked{std::move(reals), nullptr});
+}
+
+void TFieldItems::ReserveReals(size_t n) {
+    if (!packed_ && items_.empty()) packed_ = std::make_shared<TPacked>();
+    reserve(size() + n);
+}
+
+void TFieldItems::ShareReals(const TFieldItems& o) {
+    items_.clear();
+    packed_ = o.packed_;
+}
+
+void TFieldItems::AppendReal(double x) {
+    if (packed_) {
+        MutableReals().push_back(x);
+    } else if (items_.empty()) {
+        packed_ = std::make_shared<TPacked>(TPacked{{x}, nullptr});
+    } else {
+        auto e = std::make_unique<TSimple>();
+        e->Value = x;
+        e->Kind = nkReal;
+        items_.push_back(std::move(e));
+    }
+}
+
 int64_t TruncToInt64(long double x) {
     if (!(x >= Int64Low && x < Int64High)) return INT64_MIN;
     return static_cast<int64_t>(x);
@@ -236,14 +347,20 @@ TNumber::~TNumber() {
 
 // Releases the elements without recursion, so that deep nesting cannot exhaust the stack.
 void TNumber::ReleaseItems() {
+    if (Items.IsPacked()) {
+        Items.clear();
+        return;
+    }
     if (Items.empty()) return;
-    std::vector<std::unique_ptr<TNumber>> items, work;
+    TFieldItems items;
+    std::vector<std::unique_ptr<TNumber>> work;
     items.swap(Items);
     auto drop = [&work](std::unique_ptr<TNumber>& item) {
         if (!item) return;
         item->DebugFlags |= DF::Released;
-        for (auto& child : item->Items)
-            work.push_back(std::move(child));
+        if (!item->Items.IsPacked())
+            for (auto& child : item->Items)
+                work.push_back(std::move(child));
         item->Items.clear();
         item.reset();
     };
@@ -272,7 +389,7 @@ void TNumber::Clear() {
     IntValue = 0;
     Drop(Chars);
     Drop(Limbs);
-    ReleaseItems();
+    if (!Items.empty()) ReleaseItems();
     Exponent = 0;
     Capacity = 0;
     HighIndex = -1;
@@ -406,7 +523,7 @@ void TNumber::Assign(const TNumber& src) {
         return;
     }
     // Copy the elements first: src may itself be one of this value's elements.
-    std::vector<std::unique_ptr<TNumber>> fresh;
+    TFieldItems fresh;
     if (src.Has(nkField)) CopyItems(src, fresh);
     CopyParts(*this, src);
     ReleaseItems();
@@ -417,8 +534,7 @@ void TNumber::Assign(const TNumber& src) {
 void TNumber::MoveFrom(TNumber& src) {
     if (&src == this) return;
     // src may be an element of this value: take everything out before releasing.
-    std::vector<std::unique_ptr<TNumber>> items = std::move(src.Items);
-    src.Items.clear();
+    TFieldItems items = std::move(src.Items);
     std::vector<uint8_t> chars = std::move(src.Chars);
     std::vector<uint16_t> limbs = std::move(src.Limbs);
     double value = src.Value;
@@ -443,8 +559,10 @@ void TNumber::MoveFrom(TNumber& src) {
 
 int TNumber::Depth() const {
     int depth = 0;
-    for (const TNumber* v = this; v && v->Count() > 0; v = v->Items[0].get())
+    for (const TNumber* v = this; v && v->Count() > 0; v = v->Items[0].get()) {
         ++depth;
+        if (v->Items.IsPacked()) break; // its elements are reals
+    }
     return depth;
 }
 

@@ -22,7 +22,7 @@ namespace quorbel {
 using TKind = uint16_t;
 constexpr TKind nkReal = 0x0001;      // Value holds the number (truth values too)
 constexpr TKind nkInteger = 0x0002;   // IntValue holds the number
-constexpr TKind nkField = 0x0004;     // Items hold the elements
+constexpr TKind nkField = 0x0004;     // Items hold the elements (or their reals, packed)
 constexpr TKind nkDigits = 0x0008;    // Chars hold a digit string just parsed from text
 constexpr TKind nkLarge = 0x0010;     // Limbs hold a high-precision number
 constexpr TKind nkBoolean = 0x0020;   // a truth value; always with nkReal, Value 1 or 0
@@ -60,6 +60,84 @@ int64_t RoundToInt64(long double x);
 // optional exponent ("1.5e-3"). Nothing may follow. Independent of the C locale.
 bool ReadRealText(std::string_view text, long double& out);
 
+class TNumber;
+
+// The elements of a field. A field whose elements are all plain reals (kind nkReal alone) may
+// hold just their numbers, packed in one block that copies of the field share: a copy costs
+// one reference and freeing the field one release. Code that asks for the elements as values
+// (indexing, iteration, front, back) gets them made once from the numbers; from then on the
+// field holds its own elements and no longer shares. Writing through MutableReals copies a
+// shared block first, so a copy never sees a change of the value it was taken from.
+class TFieldItems {
+public:
+    using TElement = std::unique_ptr<TNumber>;
+    using TVector = std::vector<TElement>;
+    using iterator = TVector::iterator;
+    using const_iterator = TVector::const_iterator;
+
+    TFieldItems() = default;
+    TFieldItems(TFieldItems&& o) noexcept;
+    TFieldItems& operator=(TFieldItems&& o) noexcept;
+    TFieldItems& operator=(TVector&& v) noexcept;
+    TFieldItems(const TFieldItems&) = delete;
+    TFieldItems& operator=(const TFieldItems&) = delete;
+    ~TFieldItems();
+
+    size_t size() const { return packed_ ? packed_->Reals.size() : items_.size(); }
+    bool empty() const { return size() == 0; }
+    TElement& operator[](size_t i) { return Elements()[i]; }
+    const TElement& operator[](size_t i) const { return Elements()[i]; }
+    iterator begin() { return Elements().begin(); }
+    iterator end() { return Elements().end(); }
+    const_iterator begin() const { return Elements().begin(); }
+    const_iterator end() const { return Elements().end(); }
+    TElement& back() { return Elements().back(); }
+    TElement& front() { return Elements().front(); }
+    const TElement& back() const { return Elements().back(); }
+    const TElement& front() const { return Elements().front(); }
+    void push_back(TElement&& e) { Elements().push_back(std::move(e)); }
+    void reserve(size_t n);
+    iterator erase(const_iterator first, const_iterator last) {
+        return Elements().erase(first, last);
+    }
+    // Drops the elements (or the reference to the packed block) at once; ReleaseItems of
+    // TNumber releases nested fields without recursion.
+    void clear() noexcept;
+    void swap(TFieldItems& o) noexcept;
+
+    // The elements as values, made from the packed numbers first when needed.
+    TVector& Elements() const;
+
+    bool IsPacked() const { return packed_ != nullptr; }
+    // The packed numbers; only while IsPacked().
+    const std::vector<double>& Reals() const { return packed_->Reals; }
+    // The packed numbers for writing (only while IsPacked()): a block shared with a copy is
+    // copied first.
+    std::vector<double>& MutableReals();
+    // Holds these numbers packed (the elements, if any, are dropped); no numbers is an empty
+    // field of elements, so that an empty block is never left behind.
+    void SetReals(std::vector<double>&& reals);
+    // Room for n more plain reals to come by AppendReal, packed when the field is empty.
+    void ReserveReals(size_t n);
+    // Shares the packed block of o (which must be packed).
+    void ShareReals(const TFieldItems& o);
+    // Appends a plain real: packed while the field is empty or packed, else as an element.
+    void AppendReal(double x);
+    // A sorted copy of packed numbers may be kept with them (KeepAscending, with sorted
+    // packed): sorting them again, or an order statistic of them, shares it instead of sorting.
+    // Any change of the numbers drops it. ShareAscending gives false when none is kept.
+    void KeepAscending(const TFieldItems& sorted) const;
+    bool ShareAscending(TFieldItems& out) const;
+
+private:
+    struct TPacked {
+        std::vector<double> Reals;
+        std::shared_ptr<TPacked> Ascending;
+    };
+    mutable TVector items_;
+    mutable std::shared_ptr<TPacked> packed_;
+};
+
 class TNumber {
 public:
     TNumber() = default;
@@ -76,7 +154,7 @@ public:
     int32_t HighIndex = -1;
     bool Negative = false;
     TKind Kind = 0;
-    std::vector<std::unique_ptr<TNumber>> Items;
+    TFieldItems Items;
     int32_t IntWidth = 0;
     int32_t FracWidth = 0;
     uint8_t DebugFlags = 0;

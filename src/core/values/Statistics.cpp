@@ -148,10 +148,40 @@ bool SortReals(TOrder& items, bool descending) {
     return true;
 }
 
+// Packed numbers in sorted order, packed; false for chains of near-equal numbers.
+bool SortedReals(const TFieldItems& items, bool descending, TFieldItems& sorted) {
+    const std::vector<double>& values = items.Reals();
+    std::vector<size_t> order;
+    if (!SortRealIndices(values, descending, order)) return false;
+    std::vector<double> reals(values.size());
+    for (size_t k = 0; k < reals.size(); ++k)
+        reals[k] = values[order[k]];
+    sorted.SetReals(std::move(reals));
+    return true;
+}
+
+// The ascending order of packed numbers is kept with them, for the next sort or order
+// statistic of the same numbers.
+bool Ascending(const TFieldItems& items, TFieldItems& sorted) {
+    if (items.ShareAscending(sorted)) return true;
+    if (!SortedReals(items, false, sorted)) return false;
+    items.KeepAscending(sorted);
+    return true;
+}
+
 // Reals and truth values are their number and kind alone: a sorted copy of a list of them
 // is made from those, without visiting the elements again in their new order.
 bool SortedCopyOfReals(TNumber& out, const TNumber& list, bool descending) {
     size_t n = list.Items.size();
+    std::vector<size_t> order;
+    if (IsPackedField(list)) {
+        TFieldItems sorted;
+        if (descending ? !SortedReals(list.Items, true, sorted) : !Ascending(list.Items, sorted))
+            return false;
+        out.SetLength(0);
+        out.Items = std::move(sorted);
+        return true;
+    }
     std::vector<double> values(n);
     std::vector<TKind> kinds(n);
     for (size_t i = 0; i < n; ++i) {
@@ -160,7 +190,6 @@ bool SortedCopyOfReals(TNumber& out, const TNumber& list, bool descending) {
         values[i] = item->Value;
         kinds[i] = item->Kind;
     }
-    std::vector<size_t> order;
     if (!SortRealIndices(values, descending, order)) return false;
     out.SetLength(0);
     out.Items.reserve(n);
@@ -237,6 +266,12 @@ bool SortedCopy(TNumber& out, const TNumber& argument, bool descending) {
 
 // The reals of all elements; undefined is set when one of them has no value.
 bool AllReals(const TNumber& argument, std::vector<long double>& out, bool& undefined) {
+    if (IsPackedField(argument)) {
+        if (!MayContinue()) return false;
+        const std::vector<double>& reals = argument.Items.Reals();
+        out.assign(reals.begin(), reals.end());
+        return true;
+    }
     out.clear();
     out.reserve(static_cast<size_t>(argument.Count()));
     return ForEachScalar(argument, [&](const TNumber& e) {
@@ -275,8 +310,9 @@ bool Totals(TNumber& out, const TNumber& argument, int function) {
     std::vector<long double> x;
     bool undefined = false;
     if (function == fnCount) {
-        int64_t count = 0;
-        ForEachScalar(argument, [&](const TNumber&) { return ++count, true; });
+        int64_t count = IsPackedField(argument) ? argument.Count() : 0;
+        if (!IsPackedField(argument))
+            ForEachScalar(argument, [&](const TNumber&) { return ++count, true; });
         out.SetInt(count);
         return true;
     }
@@ -316,6 +352,20 @@ bool Extreme(TNumber& out, const TNumber& argument, int function) {
         if (!ElementReal(argument, x, undefined)) return false;
         return SetReal(out, x, undefined);
     }
+    if (IsPackedField(argument)) {
+        // The same scan over the numbers alone.
+        const std::vector<double>& reals = argument.Items.Reals();
+        if (reals.empty()) return Fail(ErrArguments);
+        size_t best = 0;
+        for (size_t i = 1; i < reals.size(); ++i) {
+            if (i % PollEvery == 0 && !MayContinue()) return false;
+            long double x = reals[i], y = reals[best];
+            int c = fabsl(x - y) <= NearZeroTolerance ? 0 : (x > y ? 1 : -1);
+            if (function == fnMin ? c < 0 : c > 0) best = i;
+        }
+        out.SetReal(reals[best]);
+        return true;
+    }
     const TNumber* best = nullptr;
     size_t seen = 0;
     bool ok = ForEachScalar(argument, [&](const TNumber& e) {
@@ -341,37 +391,92 @@ bool Extreme(TNumber& out, const TNumber& argument, int function) {
     return true;
 }
 
-/* median, lquart, uquart, qran -> positions in the sorted order */
-bool OrderStatistic(TNumber& out, const TNumber& argument, int function) {
-    if (!IsOneDimensional(argument))
-        return Fail(function == fnMedian ? ErrMedianDimensions : ErrQuartileDimensions);
-    TOrder sorted;
-    if (!SortedElements(argument, false, sorted)) return false;
-    int64_t n = static_cast<int64_t>(sorted.size());
+// Where an order statistic reads a sorted list of n: the element First (Last == First), the
+// mean of First and Last (the median of an even n), or the range First to Last (qran). False
+// (195) where the list has none.
+struct TPositions {
+    int64_t First, Last;
+    bool Mean;
+};
+
+bool OrderPositions(int64_t n, int function, TPositions& p) {
     if (n == 0) return Fail(ErrArguments);
-    auto at = [&](int64_t i) -> const TNumber& { return *sorted[static_cast<size_t>(i)]; };
     if (function == fnMedian) {
         int64_t m = (n - 1) / 2;
-        if (n % 2 == 1) {
-            out.Assign(at(m));
-            return true;
-        }
-        long double x, y;
-        bool undefined = false;
-        if (!ElementReal(at(m), x, undefined) || !ElementReal(at(m + 1), y, undefined))
-            return false;
-        return SetReal(out, (x + y) / 2, undefined);
+        p = {m, n % 2 == 1 ? m : m + 1, n % 2 == 0};
+        return true;
     }
     int64_t r = RoundToInt64((n + 1) * 0.25L), q = RoundToInt64((n + 1) * 0.75L);
     // One element has no quartiles: both positions fall outside it.
     if (r < 1 || q > n) return Fail(ErrArguments);
-    if (function == fnLquart || function == fnUquart) {
-        out.Assign(at(function == fnLquart ? r - 1 : q - 1));
+    if (function == fnQran)
+        p = {r - 1, q - 1, false};
+    else
+        p.First = p.Last = function == fnLquart ? r - 1 : q - 1, p.Mean = false;
+    return true;
+}
+
+// OrderStatistic on the numbers of a packed field.
+bool PackedOrderStatistic(TNumber& out, const TFieldItems& packed, int function) {
+    const std::vector<double>& values = packed.Reals();
+    TFieldItems ascending;
+    TOrder items; // the general order, for chains of near-equal numbers
+    std::unique_ptr<TSimple[]> elements;
+    if (!Ascending(packed, ascending)) {
+        elements = std::make_unique<TSimple[]>(values.size());
+        items.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            elements[i].SetRealBits(values[i]);
+            items.push_back(&elements[i]);
+        }
+        if (!InsertionSort(items, false)) return false;
+    }
+    TPositions p;
+    if (!OrderPositions(static_cast<int64_t>(values.size()), function, p)) return false;
+    auto at = [&](int64_t i) {
+        return items.empty() ? ascending.Reals()[static_cast<size_t>(i)]
+                             : items[static_cast<size_t>(i)]->Value;
+    };
+    if (p.Mean) {
+        long double x = at(p.First), y = at(p.Last);
+        return SetReal(out, (x + y) / 2, false);
+    }
+    if (function != fnQran) {
+        out.SetReal(at(p.First));
         return true;
     }
-    out.SetLength(static_cast<int>(q - r + 1));
-    for (int64_t i = r - 1; i < q; ++i)
-        out.Items[static_cast<size_t>(i - r + 1)]->Assign(at(i));
+    std::vector<double> range;
+    for (int64_t i = p.First; i <= p.Last; ++i)
+        range.push_back(at(i));
+    out.SetLength(0);
+    out.Items.SetReals(std::move(range));
+    return true;
+}
+
+/* median, lquart, uquart, qran -> positions in the sorted order */
+bool OrderStatistic(TNumber& out, const TNumber& argument, int function) {
+    if (!IsOneDimensional(argument))
+        return Fail(function == fnMedian ? ErrMedianDimensions : ErrQuartileDimensions);
+    if (IsPackedField(argument)) return PackedOrderStatistic(out, argument.Items, function);
+    TOrder sorted;
+    if (!SortedElements(argument, false, sorted)) return false;
+    TPositions p;
+    if (!OrderPositions(static_cast<int64_t>(sorted.size()), function, p)) return false;
+    auto at = [&](int64_t i) -> const TNumber& { return *sorted[static_cast<size_t>(i)]; };
+    if (p.Mean) {
+        long double x, y;
+        bool undefined = false;
+        if (!ElementReal(at(p.First), x, undefined) || !ElementReal(at(p.Last), y, undefined))
+            return false;
+        return SetReal(out, (x + y) / 2, undefined);
+    }
+    if (function != fnQran) {
+        out.Assign(at(p.First));
+        return true;
+    }
+    out.SetLength(static_cast<int>(p.Last - p.First + 1));
+    for (int64_t i = p.First; i <= p.Last; ++i)
+        out.Items[static_cast<size_t>(i - p.First)]->Assign(at(i));
     return true;
 }
 

@@ -114,5 +114,55 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"define m = [1, 2; 3, 4]\nlet m[2][3] = 9\nresult = m", "error 159 at line 4"},
         TCase{"define v = [1, 2]\nlet v[1][1] = 9\nresult = v", "error 159 at line 4"}));
 
+// Copies of a field share its numbers until one of them is written: a write changes only the
+// value written, whether it goes through an element, an append or a parameter, and whether
+// the field was built from a range, by a function or element by element.
+INSTANTIATE_TEST_SUITE_P(
+    SharedFields, Programs,
+    testing::Values(
+        TCase{"define a = [1, 2, 3]\ndefine b = a\nlet a[2] = 5\nresult = b", "[1, 2, 3]"},
+        TCase{"define a = [1, 2, 3]\ndefine b = a\nlet a[2] = 5\nresult = a", "[1, 5, 3]"},
+        TCase{"define a = [1 .. 3]\ndefine b = a\nlet b[1] = 7\nresult = a _ b",
+              "[[1, 2, 3], [7, 2, 3]]"},
+        TCase{"define a = [1 .. 4]\ndefine b = a\nlet a[2] = 9\nresult = b + a", "[2, 11, 6, 8]"},
+        TCase{"define a = [1, 2]\ndefine b = a\nnext a = 3\nresult = a _ b", "[[3, 2], [1, 2]]"},
+        TCase{"define s = sort([3, 1, 2])\ndefine t = s\nlet s[1] = 0\nresult = s _ t",
+              "[[0, 2, 3], [1, 2, 3]]"},
+        // Rows of a matrix and a row taken out of it are values of their own.
+        TCase{"define m = [1, 2; 3, 4]\ndefine r = m[1]\nlet m[1][2] = 0\nresult = r", "[1, 2]"},
+        TCase{"define m = [1, 2; 3, 4]\ndefine r = m[1]\nlet r[2] = 0\nresult = m",
+              "[[1, 2], [3, 4]]"},
+        TCase{"define a = [1, 2]\ndefine m = [a; a]\nlet a[1] = 9\nresult = m", "[[1, 2], [1, 2]]"},
+        TCase{"define a = [1 .. 5]\nresult = a[2, 4]", "[2, 4]"},
+        TCase{"define a = [1 .. 5]\nresult = a[5] + a[1]", "6"},
+        TCase{"define a = frac([1 .. 4] / 4)\nlet a[4] = 1\nresult = a", "[0.25, 0.5, 0.75, 1]"}));
+
+// A field handed to a function is the function's own copy.
+TEST(SharedFields, ParameterWrittenInTheFunction) {
+    const std::string source = "function g(v)\n let v[1] = 0\n result = v\nend\n"
+                               "function f()\n define a = [1 .. 2]\n define c = g(a)\n"
+                               " result = a _ c\nend\n";
+    EXPECT_EQ(CallF(source, true), "[[1, 2], [0, 2]]");
+    EXPECT_EQ(CallF(source, false), "[[1, 2], [0, 2]]");
+}
+
+// Fields of reals through the element-wise operators and functions: results that are no
+// plain reals (truth values, undefined) part way through a field, rows of ranges padded,
+// and the statistics of a range.
+INSTANTIATE_TEST_SUITE_P(
+    FieldsOfReals, Programs,
+    testing::Values(
+        TCase{"result = [1 .. 3] + [10, 20]", "[11, 22]"},
+        TCase{"result = [1 .. 3] == 2", "[FALSE, TRUE, FALSE]"},
+        TCase{"result = 1 / [1, 0, 2]", "[1, undefined, 0.5]"},
+        TCase{"result = [1 .. 3; 5]", "[[1, 2, 3], [5, 0, 0]]"},
+        TCase{"result = [0 .. 1 : 0.25] * [1 .. 3; 4 .. 6]", "error 177 at line 3"},
+        TCase{"result = sum([1 .. 100])", "5050"},
+        TCase{"result = count([1 .. 100]) + max([3, 9, 2]) + min([3, 9, 2])", "111"},
+        TCase{"result = median([4, 1, 3, 2])", "2.5"},
+        TCase{"result = qran([5 .. 1])", "[2, 3, 4]"},
+        TCase{"result = dsort([1 .. 3] * 2)", "[6, 4, 2]"},
+        TCase{"result = vari([2, 4, 4, 4, 5, 5, 7, 9]) + stdev([2, 4, 4, 4, 5, 5, 7, 9])", "6"}));
+
 } // namespace
 } // namespace quorbel::test

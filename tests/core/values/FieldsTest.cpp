@@ -357,5 +357,114 @@ TEST_F(FieldsTest, LongLoopsStopOnABreak) {
     EXPECT_EQ(Code(), ErrUserBreak);
 }
 
+// A field of reals may hold its numbers packed instead of as element values. Every field
+// function and operator must give the same result and the same error either way, including
+// where a result is no plain real (undefined, a truth value), where near-equal numbers chain,
+// and where the same numbers are sorted again after a sort.
+TNumber& Packed(TNumber& field) {
+    std::vector<double> reals;
+    for (int i = 0; i < field.Count(); ++i)
+        reals.push_back(field.Items[static_cast<size_t>(i)]->Value);
+    field.SetLength(0);
+    field.Items.SetReals(std::move(reals));
+    return field;
+}
+
+std::string Outcome(bool ok, uint16_t code, const TNumber& r) {
+    return (ok ? "ok " : "failed ") + std::to_string(code) + " " + Show(r);
+}
+
+TEST_F(FieldsTest, PackedFieldsGiveWhatElementsGive) {
+    const char* fields[] = {"[3, 1, 2]", "[0.5, -1, 0, 1e300, 4, 4]", "[2]",
+                            "[1, 1.000000000000005, 1.00000000000001, 1.000000000000015, 0]",
+                            "[-2.5, 7, -2.5, 9, 0.25, 100, 3]"};
+    const int functions[] = {fnSum,    fnProd,   fnCount, fnMin,  fnMax,   fnMean,  fnMedian,
+                             fnLquart, fnUquart, fnQran,  fnVari, fnStdev, fnSvari, fnSstdev,
+                             fnSort,   fnDsort,  fnCusum, fnDiff, fnAver,  fnAddon, fnTrans,
+                             fnFrac,   fnSqrt,   fnLn,    fnAbs,  fnInt,   fnNot,   fnStr};
+    auto apply = [](TNumber& r, const TNumber& a, int function) {
+        TErrorsScope scope;
+        bool ok = ApplyFunction(r, a, function);
+        return Outcome(ok, scope.Get().Pending().Code, r);
+    };
+    auto operate = [](TNumber& r, const TNumber& a, const TNumber& b, int code) {
+        TErrorsScope scope;
+        bool ok = Operate(r, a, b, code);
+        return Outcome(ok, scope.Get().Pending().Code, r);
+    };
+    for (const char* text : fields) {
+        SCOPED_TRACE(text);
+        auto plain = Val(text), other = Val("[4, 0, -1, 2, 8, 1, 1]");
+        for (int function : functions) {
+            SCOPED_TRACE(function);
+            // Functions that read the elements as values make them (and the field keeps them).
+            auto packed = Val(text);
+            Packed(*packed);
+            TSimple a, b;
+            EXPECT_EQ(apply(a, *plain, function), apply(b, *packed, function));
+            // Twice: the second time a kept sorted copy may answer.
+            EXPECT_EQ(apply(a, *plain, function), apply(b, *packed, function));
+        }
+        auto packed = Val(text);
+        Packed(*packed);
+        for (int code : {opAdd, opSubtract, opMultiply, opDivide, opPower, opIntMod}) {
+            SCOPED_TRACE(code);
+            TSimple a, b, two;
+            two.SetReal(2);
+            EXPECT_EQ(operate(a, *plain, two, code), operate(b, *packed, two, code));
+            EXPECT_EQ(operate(a, two, *plain, code), operate(b, two, *packed, code));
+            auto otherPacked = Val("[4, 0, -1, 2, 8, 1, 1]");
+            Packed(*otherPacked);
+            EXPECT_EQ(operate(a, *plain, *other, code), operate(b, *packed, *otherPacked, code));
+        }
+        // The operators read the packed numbers as they are: the operand stays packed.
+        EXPECT_TRUE(packed->Items.IsPacked());
+        EXPECT_EQ(Show(*packed), Show(*plain));
+        // Beside a field of element values, the elements are made.
+        for (int code : {opAdd, opDivide}) {
+            TSimple a, b;
+            EXPECT_EQ(operate(a, *plain, *other, code), operate(b, *packed, *other, code));
+        }
+    }
+}
+
+// The packed numbers of a field, read without making elements.
+std::vector<double> Numbers(const TNumber& v) {
+    return v.Items.IsPacked() ? v.Items.Reals() : std::vector<double>{};
+}
+
+// A copy shares the packed numbers; a write through either one leaves the other as it was,
+// and a change of the numbers drops the sorted copy kept with them.
+TEST_F(FieldsTest, PackedCopiesAreIndependent) {
+    auto a = Val("[3, 1, 2]");
+    Packed(*a);
+    TSimple b;
+    b.Assign(*a);
+    ASSERT_TRUE(b.Items.IsPacked());
+    EXPECT_EQ(&b.Items.Reals(), &a->Items.Reals());
+    b.Items.MutableReals()[0] = 9;
+    EXPECT_EQ(Numbers(*a), (std::vector<double>{3, 1, 2}));
+    EXPECT_EQ(Numbers(b), (std::vector<double>{9, 1, 2}));
+
+    TSimple sorted;
+    ASSERT_TRUE(ApplyFunction(sorted, b, fnSort));
+    EXPECT_EQ(Show(sorted), "[1, 2, 9]");
+    b.Items.MutableReals()[0] = 0;
+    ASSERT_TRUE(ApplyFunction(sorted, b, fnSort));
+    EXPECT_EQ(Show(sorted), "[0, 1, 2]");
+    TSimple median;
+    ASSERT_TRUE(ApplyFunction(median, b, fnMedian));
+    EXPECT_EQ(Show(median), "1");
+
+    // Reading a copy's elements as values makes them its own; the other copy stays packed.
+    TSimple c;
+    c.Assign(*a);
+    c.Items[1]->SetReal(5);
+    EXPECT_FALSE(c.Items.IsPacked());
+    EXPECT_TRUE(a->Items.IsPacked());
+    EXPECT_EQ(Show(*a), "[3, 1, 2]");
+    EXPECT_EQ(Show(c), "[3, 5, 2]");
+}
+
 } // namespace
 } // namespace quorbel
