@@ -463,7 +463,27 @@ int TProCalc::LargeStep(const TQuick& q, bool& holds) {
     const bool larges = a->Kind == nkLarge && b->Kind == nkLarge;
     if (q.Relational) {
         if (q.Kind == TQ::CondJump && larges) {
-            holds = RealRelation(LargeCompare(*a, *b), 0, q.Op);
+            const int order = LargeCompare(*a, *b);
+            switch (q.Op) {
+            case relEqual:
+                holds = order == 0;
+                break;
+            case relNotEqual:
+                holds = order != 0;
+                break;
+            case relGreater:
+                holds = order > 0;
+                break;
+            case relLess:
+                holds = order < 0;
+                break;
+            case relGreaterEqual:
+                holds = order >= 0;
+                break;
+            default:
+                holds = order <= 0;
+                break;
+            }
             return 1;
         }
         if (!Relate(truth_, *a, *b, q.Op)) {
@@ -478,6 +498,7 @@ int TProCalc::LargeStep(const TQuick& q, bool& holds) {
         }
         return 1;
     }
+    if (target == a && q.Op == opAdd && LargeCountUp(*target, *b)) return 1;
     if (target && larges && target->Kind == nkLarge && q.Op != opDivide) {
         // Straight to the high-precision arithmetic, as Operate would go; only a failed
         // allocation stops these, before the variable is written.

@@ -401,8 +401,17 @@ bool LargeToInt64(const TNumber& v, int64_t& n) {
 }
 
 int LargeCompare(const TNumber& a, const TNumber& b) {
-    int64_t x, y;
-    if (large::SmallWhole(a, x) && large::SmallWhole(b, y)) return (x > y) - (x < y);
+    if (large::SmallWholeShape(a) && large::SmallWholeShape(b)) {
+        // Both whole, their top limbs used: the longer is the larger, else the first limb
+        // that differs from the top tells.
+        if (a.Negative != b.Negative) return a.Negative ? -1 : 1;
+        int magnitude = a.HighIndex == b.HighIndex ? 0 : (a.HighIndex < b.HighIndex ? -1 : 1);
+        for (int i = a.HighIndex; magnitude == 0 && i >= 0; --i) {
+            const uint16_t x = a.Limbs[static_cast<size_t>(i)], y = b.Limbs[static_cast<size_t>(i)];
+            if (x != y) magnitude = x < y ? -1 : 1;
+        }
+        return a.Negative ? -magnitude : magnitude;
+    }
     std::optional<TNumber> scratchA, scratchB;
     large::TLimbView va = large::NormalisedView(a, scratchA);
     large::TLimbView vb = large::NormalisedView(b, scratchB);

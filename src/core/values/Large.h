@@ -76,6 +76,11 @@ bool LargeSubtract(TNumber& result, const TNumber& a, const TNumber& b);
 bool LargeMultiply(TNumber& result, const TNumber& a, const TNumber& b);
 bool LargeDivide(TNumber& result, const TNumber& a, const TNumber& b);
 
+// x + y into x when both are whole numbers of up to 16 digits with their limbs down to the
+// point, neither negative, and the sum keeps the precision: added limb by limb where x lies,
+// as a counter counts. False, x untouched, otherwise (LargeAdd then gives the same value).
+bool LargeCountUp(TNumber& x, const TNumber& y);
+
 // A binary operation on operands of pair class 5, 6 or 7. Add, subtract, multiply and divide
 // (codes 0-3) compute in high precision, a real operand converted with LargeFromReal first;
 // the other codes, and a real without a decimal form (infinity, not-a-number), compute on the

@@ -541,32 +541,7 @@ bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, b
 // StoreLarge stores it: its limbs down to the point, exponent 0. False (result untouched) for
 // a quotient and for a result too long for the precision, which then rounds.
 bool SmallWholeOperate(TNumber& result, const TNumber& a, const TNumber& b, int code) {
-    // A counter counting up: the sum of two non-negative such numbers written into the first
-    // is added limb by limb where it lies (above its top limb a number's limbs are zero, as
-    // every store leaves them).
-    if (code == opAdd && &result == &a && !a.Negative && !b.Negative && large::SmallWholeShape(a) &&
-        large::SmallWholeShape(b) && result.Items.empty() && result.Chars.empty() &&
-        !(result.DebugFlags & DF::Traced)) {
-        const int size = static_cast<int>(result.Limbs.size());
-        const int top = std::max(a.HighIndex, b.HighIndex);
-        if (top + 1 < size && size == ResultLimbs(a, b)) {
-            uint16_t* x = result.Limbs.data();
-            const uint16_t* y = b.Limbs.data();
-            const int yTop = b.HighIndex;
-            uint32_t carry = 0;
-            for (int i = 0; i <= top; ++i) {
-                const uint32_t sum = x[i] + (i <= yTop ? y[i] : 0u) + carry;
-                carry = sum >= Base;
-                x[i] = static_cast<uint16_t>(carry ? sum - Base : sum);
-            }
-            x[top + 1] = static_cast<uint16_t>(carry);
-            result.Value = 0;
-            result.IntValue = 0;
-            result.Capacity = size;
-            result.HighIndex = top + static_cast<int>(carry);
-            return true;
-        }
-    }
+    if (code == opAdd && &result == &a && LargeCountUp(result, b)) return true;
     int64_t x, y, r;
     if (code == opDivide || !large::SmallWhole(a, x) || !large::SmallWhole(b, y)) return false;
     if (code == opAdd) {
@@ -609,6 +584,31 @@ bool SmallWholeOperate(TNumber& result, const TNumber& a, const TNumber& b, int 
 }
 
 } // namespace
+
+bool LargeCountUp(TNumber& x, const TNumber& y) {
+    // Above its top limb a number's limbs are zero, as every store leaves them.
+    if (x.Negative || y.Negative || !large::SmallWholeShape(x) || !large::SmallWholeShape(y) ||
+        !x.Items.empty() || !x.Chars.empty() || (x.DebugFlags & DF::Traced))
+        return false;
+    const int size = static_cast<int>(x.Limbs.size());
+    const int top = std::max(x.HighIndex, y.HighIndex);
+    if (top + 1 >= size || size != ResultLimbs(x, y)) return false;
+    uint16_t* limbs = x.Limbs.data();
+    const uint16_t* add = y.Limbs.data();
+    const int addTop = y.HighIndex;
+    uint32_t carry = 0;
+    for (int i = 0; i <= top; ++i) {
+        const uint32_t sum = limbs[i] + (i <= addTop ? add[i] : 0u) + carry;
+        carry = sum >= Base;
+        limbs[i] = static_cast<uint16_t>(carry ? sum - Base : sum);
+    }
+    limbs[top + 1] = static_cast<uint16_t>(carry);
+    x.Value = 0;
+    x.IntValue = 0;
+    x.Capacity = size;
+    x.HighIndex = top + static_cast<int>(carry);
+    return true;
+}
 
 bool LargeAdd(TNumber& result, const TNumber& a, const TNumber& b) {
     return AddSigned(result, a, b, false);
