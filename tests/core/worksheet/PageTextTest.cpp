@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "TestFeedback.h"
@@ -279,6 +280,64 @@ TEST_F(PageTextTest, OddCellsAreStatedExactly) {
     EXPECT_NE(text.find("201,250 over=00:00:00:00:80:00:00:00\n"), std::string::npos) << text;
     // A control character has no spelling of its own.
     EXPECT_EQ(text.substr(0, 8), "(²ƒ\xEF\xBF\xBD");
+}
+
+// The passes over the page stop at its used extent: what lies at the edges of the extent, or
+// only in the overlay, or only in the page laid back from the text, must still round-trip.
+TEST_F(PageTextTest, EdgesOfTheUsedExtentReadBackExactly) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TEditText&)> Build;
+    };
+    const auto bar = [&](TEditText& p, int col, int row) {
+        p.Cell(col, row) = Char(BarChar, XF::SymbolFont | XF::FractionBar);
+        p.Cell(col, row - 1) = Char('a');
+    };
+    const std::vector<TCase> cases = {
+        {"the last cell of the page", [&](TEditText& p) { p.Cell(255, 255) = Char('z'); }},
+        {"a far corner of each kind",
+         [&](TEditText& p) {
+             p.Cell(255, 0) = Char('x');
+             p.Cell(0, 255) = Char('y');
+         }},
+        {"an unlocked empty cell alone",
+         [](TEditText& p) { p.Over(200, 180).LockFlags = LockUnlocked; }},
+        {"a bar in the last used row, its flag on the empty cell below",
+         [&](TEditText& p) {
+             bar(p, 40, 30);
+             p.RecomputeAll();
+         }},
+        // Laying the text back flags the cell below the bar, outside the page's own extent:
+        // the missing flag must be stated.
+        {"a bar in the last used row without the flag below",
+         [&](TEditText& p) { bar(p, 40, 30); }},
+        {"a bar on the last row of the page", [&](TEditText& p) { bar(p, 7, 255); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCountingFeedback ownFeedback;
+        auto original = NewPage(ownFeedback);
+        c.Build(*original);
+        // The extent in one pass equals the two scans it replaced, done the plain way.
+        int lastCol = 0, lastRow = 0;
+        for (int col = 0; col < PageCols; ++col)
+            for (int row = 0; row < PageRows; ++row)
+                if (!original->Cell(col, row).IsZero() || !original->Over(col, row).IsZero()) {
+                    lastCol = std::max(lastCol, col);
+                    lastRow = std::max(lastRow, row);
+                }
+        const TRect extent = original->UsedExtent();
+        EXPECT_EQ(extent.Right, lastCol);
+        EXPECT_EQ(extent.Bottom, lastRow);
+
+        const std::string text = WritePageText(*original);
+        TPageTextError error;
+        ASSERT_TRUE(ReadPageText(text, *page, nullptr, &error)) << error.Message << "\n" << text;
+        EXPECT_TRUE(Snapshot(*page) == Snapshot(*original)) << text;
+        EXPECT_EQ(page->UsedCol, lastCol);
+        EXPECT_EQ(page->UsedRow, lastRow);
+        EXPECT_EQ(WritePageText(*page), text);
+    }
 }
 
 TEST_F(PageTextTest, EmptyPageIsEmptyText) {
