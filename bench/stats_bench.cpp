@@ -162,10 +162,8 @@ void RegisterPage(const char* variable, const char* name) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    // The calculation may run on a thread of its own: the whole process is timed.
-    benchmark::RegisterBenchmark(name, BM_PageWhole, text.str())
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime();
+    // The session calculates on this thread (TSyncCalcHost): its processor time is the page's.
+    benchmark::RegisterBenchmark(name, BM_PageWhole, text.str())->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
