@@ -172,6 +172,24 @@ bool StoreLarge(TNumber& v, TInt& buffer, int64_t e, bool negative, int limit) {
         v.SetLarge(whole.Data(), static_cast<int>(whole.Size()), 0, negative);
         return true;
     }
+    // A value that holds a high-precision number of the same everyday length already (a
+    // variable a loop computes into) only has its limbs rewritten, in a loop of fixed length;
+    // the rest as SetLarge writes it.
+    const size_t size = std::max<size_t>(count, static_cast<size_t>(ValueState().LargeLimbs));
+    if (size <= 8 && v.Kind == nkLarge && v.Limbs.size() == size && v.Items.empty() &&
+        v.Chars.empty() && !(v.DebugFlags & DF::Traced)) {
+        uint16_t* out = v.Limbs.data();
+        const uint32_t* in = limbs + first;
+        for (size_t i = 0; i < 8; ++i)
+            if (i < size) out[i] = static_cast<uint16_t>(i < count ? in[i] : 0);
+        v.Value = 0;
+        v.IntValue = 0;
+        v.Capacity = static_cast<int32_t>(size);
+        v.HighIndex = static_cast<int32_t>(count) - 1;
+        v.Exponent = static_cast<int32_t>(e * 4);
+        v.Negative = negative;
+        return true;
+    }
     v.SetLarge(limbs + first, static_cast<int>(count), static_cast<int32_t>(e * 4), negative);
     return true;
 }
