@@ -67,8 +67,11 @@ std::shared_ptr<const T> Share(T& bytes, const std::vector<std::shared_ptr<const
 TUndoRing::TContents TUndoRing::TakeContents(TWorksheetModel& model, const TContents& before) {
     TContents c;
     for (TBoxRecord& box : model.Boxes) {
-        if (box.Kind == TBoxKind::Picture)
-            c.Pictures.push_back(Share(box.Picture.Bytes, before.Pictures));
+        // A picture's bytes are shared with its box already: the snapshot holds on to them.
+        if (box.Kind == TBoxKind::Picture) {
+            c.Pictures.push_back(box.Picture.Bytes.Buffer());
+            box.Picture.Bytes.clear();
+        }
         if (box.Kind == TBoxKind::TextBox) c.Rtf.push_back(Share(box.Rtf, before.Rtf));
     }
     return c;
@@ -78,7 +81,7 @@ void TUndoRing::PutContents(const TContents& c, TWorksheetModel& model) {
     size_t picture = 0, text = 0;
     for (TBoxRecord& box : model.Boxes) {
         if (box.Kind == TBoxKind::Picture && picture < c.Pictures.size()) {
-            if (const auto& bytes = c.Pictures[picture++]) box.Picture.Bytes = *bytes;
+            box.Picture.Bytes = TSharedBytes(c.Pictures[picture++]);
         }
         if (box.Kind == TBoxKind::TextBox && text < c.Rtf.size()) {
             if (const auto& rtf = c.Rtf[text++]) box.Rtf = *rtf;

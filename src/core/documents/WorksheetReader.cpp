@@ -423,7 +423,7 @@ bool TReader::ReadImage() {
         pictureBytes_ += size_t(size);
         if (pictureBytes_ > MaxPictureTotal) return Fail(TFileError::TooLarge);
         size_t consumed = 0;
-        switch (Inflate(in_.subspan(pos_), size_t(size), box.Picture.Bytes, consumed)) {
+        switch (Inflate(in_.subspan(pos_), size_t(size), box.Picture.Bytes.Edit(), consumed)) {
         case TInflateResult::Ok:
             break;
         case TInflateResult::BadStream:

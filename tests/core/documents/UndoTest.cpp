@@ -318,11 +318,14 @@ TEST_F(UndoTest, SnapshotsShareThePicturesTheyHaveInCommon) {
     const int first = ring.Top() - 2, second = ring.Top() - 1;
     ASSERT_NE(ring.SharedPicture(second, 0), nullptr);
     EXPECT_EQ(ring.SharedPicture(first, 0), ring.SharedPicture(second, 0));
+    // ... and with the box itself: a step copies no picture bytes.
+    EXPECT_EQ(ring.SharedPicture(second, 0), window.Boxes[0].Picture.Bytes.Buffer().get());
     // The stream itself holds no picture bytes.
     EXPECT_LT(ring.Stream(second)->size(), size_t(4096));
 
     TBoxRecord other = picture;
     other.Picture.Bytes[7] ^= 1;
+    ASSERT_NE(other.Picture.Bytes, picture.Picture.Bytes) << "a change leaves the other holders";
     window.Boxes = {other, TextBox(5)};
     Edit("c", 2, 0);
     EXPECT_NE(ring.SharedPicture(ring.Top() - 1, 0), ring.SharedPicture(second, 0));
