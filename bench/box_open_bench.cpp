@@ -1,6 +1,7 @@
 // Opening a worksheet with many result boxes in the main window: the file read, the boxes made
-// live, a widget each on the page view, stacked and placed. The figure to watch is 10 000
-// boxes, which should open in well under a second in the optimised build.
+// live, a widget each on the page view, stacked and placed, and the page painted. The figure to
+// watch is 10 000 boxes spread over the page, which should open in well under a second in the
+// optimised build; boxes piled on one cell are all on screen at once and cost the painting more.
 
 #include <QApplication>
 #include <QDir>
@@ -22,12 +23,15 @@
 namespace quorbel {
 namespace {
 
-// A worksheet of n result boxes spread over the page, each on its own cell.
-std::string WriteBoxes(const QTemporaryDir& dir, int n) {
+// A worksheet of n result boxes spread over the page, each anchored on a cell of its own
+// (opening lays boxes out on their anchor cells), or all piled on one cell.
+std::string WriteBoxes(const QTemporaryDir& dir, int n, bool piled) {
     TWorksheetModel model;
     for (int i = 0; i < n; ++i) {
         TBoxRecord b;
         b.Kind = TBoxKind::Rendered;
+        b.AnchorCol = piled ? 0 : (i % 50) * 5;
+        b.AnchorRow = piled ? 0 : (i / 50) % 256;
         b.Left = 20 + (i % 200) * 60;
         b.Top = 20 + (i / 200) * 30;
         b.Width = 50;
@@ -44,7 +48,7 @@ std::string WriteBoxes(const QTemporaryDir& dir, int n) {
 
 void OpenBoxes(benchmark::State& state) {
     QTemporaryDir dir;
-    const std::string path = WriteBoxes(dir, int(state.range(0)));
+    const std::string path = WriteBoxes(dir, int(state.range(0)), state.range(1) != 0);
     TErrorsScope errors;
     TProgramStateScope program;
     TValueStateScope values;
@@ -63,7 +67,12 @@ void OpenBoxes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(OpenBoxes)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenBoxes)
+    ->ArgsProduct({{1000, 4000, 10000}, {0}})
+    ->Args({1000, 1})
+    ->Args({4000, 1})
+    ->ArgNames({"boxes", "piled"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorbel

@@ -2,9 +2,11 @@
 // saved, opened and undone, driven the way a user drives them.
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +132,33 @@ TEST_F(BoxWindowTest, InsertingAResultBoxIsOneUndoStep) {
     ASSERT_EQ(w->BoxList().Count(), 1);
     EXPECT_EQ(ShownWidgets(*w), 1);
     EXPECT_EQ(w->BoxList().At(0)->Text, "Result");
+}
+
+// Only the boxes over the visible part of the page are shown (painting costs every shown box a
+// pass over the others); scrolling and a larger window show the rest.
+TEST_F(BoxWindowTest, BoxesScrolledOutOfViewAreHidden) {
+    auto w = Open();
+    w->Action(InsertResultBox)->trigger();
+    const TObjBox& box = *w->BoxList().At(0);
+    ASSERT_NE(ShownWidget(*w, box), nullptr);
+    QScrollBar* down = w->View()->verticalScrollBar();
+    down->setValue(down->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(ShownWidget(*w, box), nullptr);
+    down->setValue(0);
+    QApplication::processEvents();
+    EXPECT_NE(ShownWidget(*w, box), nullptr);
+
+    // A box right of the page view shows when the window grows wide enough.
+    w->show();
+    const int width = w->View()->viewport()->width();
+    w->BoxList().At(0)->Left = width + 100;
+    w->BoxLayer()->SyncAll();
+    EXPECT_EQ(ShownWidget(*w, box), nullptr);
+    w->resize(w->width() + 400, w->height());
+    QApplication::processEvents();
+    ASSERT_GT(w->View()->viewport()->width(), width + 100);
+    EXPECT_NE(ShownWidget(*w, box), nullptr);
 }
 
 TEST_F(BoxWindowTest, ALockedPageTakesNoNewBox) {

@@ -116,6 +116,9 @@ bool TBoxLayer::eventFilter(QObject* watched, QEvent* event) {
         if (view_->FontSize() != fontSize_ || g.ColWidth != colWidth_ ||
             g.RowHeight != rowHeight_ || g.GridLines != gridLines_)
             ViewChanged();
+        else if (event->type() == QEvent::Resize)
+            for (const auto& [box, widget] : widgets_)
+                if (widget) ShowIfOnScreen(*box, *widget);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -152,8 +155,14 @@ void TBoxLayer::Place(TObjBox& box, TBoxWidget& widget) {
     widget.StopHop();
     widget.setGeometry(box.Left + origin_.x(), box.Top + origin_.y(), std::max(1, box.Width),
                        std::max(1, box.Height));
-    widget.setVisible(!box.Undocked);
+    ShowIfOnScreen(box, widget);
     widget.update();
+}
+
+// Only the boxes over the visible part of the page are shown: painting the page costs every
+// shown widget a pass over its shown siblings.
+void TBoxLayer::ShowIfOnScreen(const TObjBox& box, TBoxWidget& widget) {
+    widget.setVisible(!box.Undocked && widget.geometry().intersects(view_->viewport()->rect()));
 }
 
 void TBoxLayer::DropWidget(const TObjBox* box) {

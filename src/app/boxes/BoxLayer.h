@@ -101,6 +101,7 @@ private:
     TBoxWidget& WidgetFor(TObjBox& box);
     // The widgets' order on the viewport follows the list's stacking order.
     void Restack();
+    void ShowIfOnScreen(const TObjBox& box, TBoxWidget& widget);
     void Place(TObjBox& box, TBoxWidget& widget);
     void OpenTool(TMsgFrame* frame);
     void CloseWindowsOf(const TObjBox* box);

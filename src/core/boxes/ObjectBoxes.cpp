@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorbel {
 
@@ -493,20 +494,39 @@ void TBoxList::DeleteBox(TObjBox& box) {
     UndoStep();
 }
 
+void TBoxList::FreeBoxes(const std::vector<TObjBox*>& doomed) {
+    if (doomed.size() == 1) return FreeBox(*doomed.front());
+    // FreeBox for each at once: every box is looked at once, not once per box going.
+    const std::unordered_set<const TObjBox*> gone(doomed.begin(), doomed.end());
+    for (TObjBox* box : doomed) {
+        if (syncing_ == box) {
+            syncing_ = nullptr;
+            candidate_ = nullptr;
+        }
+        if (candidate_ == box) candidate_ = nullptr;
+        if (Observer != nullptr) Observer->BoxDeleting(*box);
+        DropParentLink(*box);
+    }
+    for (const auto& b : boxes_)
+        if (b->Parent != nullptr && gone.contains(b->Parent) && !gone.contains(b.get()))
+            SwitchToNonSync(*b);
+    std::erase_if(stack_, [&gone](const TObjBox* b) { return gone.contains(b); });
+    std::erase_if(boxes_,
+                  [&gone](const std::unique_ptr<TObjBox>& b) { return gone.contains(b.get()); });
+}
+
 void TBoxList::DeleteAllBoxes(const TEditText* document) {
     std::vector<TObjBox*> doomed;
     for (const auto& b : boxes_)
         if (b->Document == document) doomed.push_back(b.get());
-    for (TObjBox* b : doomed)
-        FreeBox(*b);
+    FreeBoxes(doomed);
 }
 
 void TBoxList::DeleteAutomaticBoxes() {
     std::vector<TObjBox*> doomed;
     for (const auto& b : boxes_)
         if (b->IsRendered() && b->IsAutomatic()) doomed.push_back(b.get());
-    for (TObjBox* b : doomed)
-        FreeBox(*b);
+    FreeBoxes(doomed);
 }
 
 void TBoxList::PageInsertDelete() {

@@ -100,8 +100,8 @@ public:
     std::unique_ptr<TNumber> BoundValue;
     int32_t UndockWidth = 0, UndockHeight = 0;
     TReference Reference{};
-    std::string Format;          // at most 32 characters; a plot box's name
-    std::string Text;            // the text a result box shows
+    std::string Format; // at most 32 characters; a plot box's name
+    std::string Text;   // the text a result box shows
     uint8_t BoxKind = bkRendered;
     uint8_t TextBoxState = 0; // 2 while a text box
     TGridObjectMenu Menu;
@@ -360,6 +360,7 @@ private:
     void DropBox(TObjBox& box, bool force);
     bool IsDescendant(const TObjBox& box, const TObjBox& ancestor) const;
     void FreeBox(TObjBox& box);
+    void FreeBoxes(const std::vector<TObjBox*>& doomed);
     void RedrawValue(TObjBox& box);
     void ApplyFontSize(TObjBox& box);
     void DrawNotApplicable(TObjBox& box);

@@ -234,6 +234,38 @@ TEST_F(BoxListTest, DeletingAParentTurnsItsChildrenToNonSync) {
     EXPECT_EQ(list.StackOrder().size(), 2u);
 }
 
+// Boxes deleted together (a calculation's tables, all boxes of a page) go as DeleteBox would
+// take them one by one: a follower that stays turns to Non Sync, the rest of the list keeps
+// its order.
+TEST_F(BoxListTest, BoxesDeletedTogetherLeaveTheirFollowersNonSync) {
+    TObjBox& keep = NonSyncBox(10, 10);
+    TObjBox& tableA = NonSyncBox(100, 100);
+    TObjBox& follower = NonSyncBox(300, 200);
+    TObjBox& tableB = NonSyncBox(400, 100);
+    TObjBox& last = NonSyncBox(20, 20);
+    tableA.Options |= BO::Automatic;
+    tableB.Options |= BO::Automatic;
+    list.BeginObjectSync(follower);
+    Drag(tableA, 0, 0);
+    ASSERT_TRUE(list.ConfirmObjectSync());
+    const int deleted = observer.Deleted;
+
+    list.DeleteAutomaticBoxes();
+    EXPECT_EQ(observer.Deleted, deleted + 2);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.At(0), &keep);
+    EXPECT_EQ(list.At(1), &follower);
+    EXPECT_EQ(list.At(2), &last);
+    EXPECT_EQ(list.StackOrder().size(), 3u);
+    EXPECT_EQ(follower.Parent, nullptr);
+    EXPECT_EQ(follower.SyncMode, smNonSync);
+    EXPECT_EQ(follower.Left, 300);
+
+    list.DeleteAllBoxes(page.get());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.StackOrder().empty());
+}
+
 TEST_F(BoxListTest, DeletingAChildLowersItsParentsCount) {
     TObjBox& parent = NonSyncBox(100, 100);
     TObjBox& child = NonSyncBox(300, 200);
