@@ -362,9 +362,10 @@ def run(workload, args):
                 i = i + 1
             return c
         # decimal rounds the operands to 24 digits, Quorbel keeps 28: the first 22 agree.
-        for loop in (for_loop, while_loop):
-            if str(loop())[:HP_DIGITS] != HP_PRODUCT[:HP_DIGITS]:
-                raise SystemExit(f"hploop: {loop.__name__} gives {loop()}")
+        # Not called loop: that name in this function would hide the loop workload's function.
+        for variant in (for_loop, while_loop):
+            if str(variant())[:HP_DIGITS] != HP_PRODUCT[:HP_DIGITS]:
+                raise SystemExit(f"hploop: {variant.__name__} gives {variant()}")
         return {"hp-for": timed(for_loop), "hp-while": timed(while_loop)}
     if workload == "hpdivide":
         # One division of 1/3 by 2/7 at each precision, the operands as long as the precision.
