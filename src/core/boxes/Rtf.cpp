@@ -317,7 +317,8 @@ private:
                 EndFontName();
                 return;
             }
-            if (inFont_ && fontName_.size() < MaxFontNameBytes)
+            // A font's name has no control characters (DEL included).
+            if (inFont_ && b != 0x7F && fontName_.size() < MaxFontNameBytes)
                 AppendUtf8(fontName_, CellToUnicode(b, false));
             return;
         }
