@@ -1,7 +1,7 @@
 // Opening a worksheet with many result boxes in the main window: the file read, the boxes made
 // live, a widget each on the page view, stacked and placed, and the page painted. The figure to
-// watch is 10 000 boxes spread over the page, which should open in well under a second in the
-// optimised build; boxes piled on one cell are all on screen at once and cost the painting more.
+// watch is 10 000 boxes, spread over the page or piled on one cell (all of them on screen at
+// once), which should open in well under a second in the optimised build.
 
 #include <QApplication>
 #include <QDir>
@@ -68,9 +68,7 @@ void OpenBoxes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(OpenBoxes)
-    ->ArgsProduct({{1000, 4000, 10000}, {0}})
-    ->Args({1000, 1})
-    ->Args({4000, 1})
+    ->ArgsProduct({{1000, 4000, 10000}, {0, 1}})
     ->ArgNames({"boxes", "piled"})
     ->Unit(benchmark::kMillisecond);
 

@@ -67,6 +67,12 @@ void TMainWindow::SettingsApplied(const TPageSettings& s, bool wholeFile) {
 // The boxes of a file or a snapshot replace the page's boxes and are laid out on it.
 void TMainWindow::BoxesReplaced(bool wholeFile) {
     if (!boxLayer_) return;
+    // Laid out while the page's viewport is hidden: every box widget shown or moved over a
+    // visible viewport costs a pass over the boxes beside it, which grows with the square of
+    // the boxes on screen.
+    QWidget* area = view_->viewport();
+    const bool shown = area->isVisible();
+    if (shown) area->hide();
     boxLayer_->SyncAll();
     // Drawn in the window's own fonts, which decide their size.
     for (const auto& box : boxList_->Boxes())
@@ -74,6 +80,7 @@ void TMainWindow::BoxesReplaced(bool wholeFile) {
     // A whole file lays its boxes out on the page's cells anew.
     boxList_->RepositionAll(wholeFile);
     boxLayer_->ViewChanged();
+    if (shown) area->show();
 }
 
 void TMainWindow::PagesClosing() {

@@ -161,6 +161,34 @@ TEST_F(BoxWindowTest, BoxesScrolledOutOfViewAreHidden) {
     EXPECT_NE(ShownWidget(*w, box), nullptr);
 }
 
+// Boxes are laid out with the page's viewport hidden for a moment: in a shown window the page
+// and its boxes are there again after opening, undo and redo.
+TEST_F(BoxWindowTest, TheShownPageComesBackAfterItsBoxesAreReplaced) {
+    const QString path = dir.filePath("one-box.qbc");
+    {
+        auto w = Open();
+        w->Action(InsertResultBox)->trigger();
+        ASSERT_TRUE(w->SaveWorksheet(path));
+    }
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(w->OpenWorksheet(path));
+    QWidget* area = w->View()->viewport();
+    EXPECT_TRUE(area->isVisible());
+    ASSERT_EQ(w->BoxList().Count(), 1);
+    EXPECT_NE(ShownWidget(*w, *w->BoxList().At(0)), nullptr);
+    EXPECT_TRUE(ShownWidget(*w, *w->BoxList().At(0))->isVisible());
+
+    w->Action(InsertResultBox)->trigger();
+    w->Action(EditUndo)->trigger();
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(ShownWidgets(*w), 1);
+    w->Action(EditRedo)->trigger();
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(ShownWidgets(*w), 2);
+}
+
 TEST_F(BoxWindowTest, ALockedPageTakesNoNewBox) {
     auto w = Open();
     w->Action(ExtrasLockPage)->trigger();
