@@ -317,8 +317,8 @@ private:
                 EndFontName();
                 return;
             }
-            // A font's name has no control characters (DEL included).
-            if (inFont_ && b != 0x7F && fontName_.size() < MaxFontNameBytes)
+            // A font's name has no control characters (DEL included), not even as \'hh.
+            if (inFont_ && b >= 0x20 && b != 0x7F && fontName_.size() < MaxFontNameBytes)
                 AppendUtf8(fontName_, CellToUnicode(b, false));
             return;
         }
