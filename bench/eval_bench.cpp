@@ -140,13 +140,14 @@ struct TEvalBench {
     TCalcDriver driver{*page, router, scanner, boxes, host, &pages, &language.State()};
 
     // large: number literals are read in high precision (the precision button on).
-    explicit TEvalBench(const std::string& text, bool large = false) {
+    explicit TEvalBench(const std::string& text, bool large = false,
+                        const std::string& program = Program) {
         InstallResultFormatter(values.State());
         values.State().HighPrecisionMode = large;
         ReadPageText(text, *page, nullptr, nullptr);
         state.State().LongTerm = true;
         state.State().ColumnSpace = 2;
-        pages.Add("m", TPageKind::Program, Program);
+        pages.Add("m", TPageKind::Program, program);
     }
 
     bool Compile() {
@@ -198,6 +199,32 @@ void BM_WhileLoop(benchmark::State& s) {
     EvaluateAgain(s, "x=m.loop(1000000)\n", 500000500000.0);
 }
 BENCHMARK(BM_WhileLoop)->Unit(benchmark::kMillisecond);
+
+// A function of n nested if blocks, compiled and called once: the compile and the evaluator's
+// fast form built for it grow linearly with the depth (they grew with its square).
+void BM_NestedIfs(benchmark::State& s) {
+    const int depth = int(s.range(0));
+    std::string program = "program m\nfunction deep(n)\n  result = 0\n";
+    for (int i = 0; i < depth; ++i)
+        program += "if n > 0 then\n";
+    program += "result = n\n";
+    for (int i = 0; i < depth; ++i)
+        program += "end\n";
+    program += "end\n";
+    for (auto _ : s) {
+        TEvalBench b("x=m.deep(7)\n", false, program);
+        if (!b.Compile() || !b.Evaluate() || b.Value("x") != 7) {
+            s.SkipWithError(("nested ifs failed: " + b.Error()).c_str());
+            return;
+        }
+    }
+    s.SetComplexityN(depth);
+}
+BENCHMARK(BM_NestedIfs)
+    ->RangeMultiplier(2)
+    ->Range(12500, 50000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_NestedLoop(benchmark::State& s) {
     EvaluateAgain(s, "x=m.nested(1000)\n", 1000000.0);
