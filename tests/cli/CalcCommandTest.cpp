@@ -432,6 +432,24 @@ TEST_F(CalcCommand, ControlCharactersReachATerminalVisibly) {
 
 // A high-precision literal keeps at most 1024 digits, so squaring a million-digit one is as
 // quick as any other product and can be cancelled like any other.
+// A failure of the program itself — here memory refused in the middle of a calculation — ends
+// with a status of its own, never the 1 of a calculation that reports an error, and writes
+// nothing. The sanitizer build is told to refuse large blocks; other builds have no such switch.
+TEST_F(CalcCommand, AFailureOfTheProgramItselfHasAStatusOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string page =
+        Write("sum.txt", "x=sum([1 .. 1000000])=\n@@ settings\nLong Term = on\n");
+    const std::string out = (dir / "out.txt").string();
+    EXPECT_EQ(RunCalc(page + " --out " + out).Status, 0);
+    std::filesystem::remove(out);
+    const TRun run = RunCalc(page + " --out " + out, "ASAN_OPTIONS=max_allocation_size_mb=4 ");
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_FALSE(std::filesystem::exists(out));
+#else
+    GTEST_SKIP() << "only the sanitizer build can be made to refuse memory";
+#endif
+}
+
 TEST_F(CalcCommand, AHugeHighPrecisionLiteralIsRoundedToItsBound) {
     const std::string page =
         Write("big.txt", "x=m.f()=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
