@@ -260,9 +260,7 @@ bool TTextBoxEditor::InCorner(const QPoint& viewportPos) const {
 // in the editor's own.
 void TTextBoxEditor::mousePressEvent(QMouseEvent* e) {
     if (box_ && e->button() == Qt::LeftButton && InCorner(e->position().toPoint())) {
-        QMouseEvent local(e->type(), viewport()->mapTo(this, e->position()), e->globalPosition(),
-                          e->button(), e->buttons(), e->modifiers());
-        owner_.MousePress(*box_, *viewport(), &local);
+        owner_.MousePress(*box_, *viewport(), e);
         resizing_ = box_->Dragging;
         if (resizing_) return;
     }
@@ -609,25 +607,10 @@ void TBoxControls::PictureMenu(TObjBox& box, const QPoint& at) {
     }
     QAction* chosen = menu.exec(at);
     if (!chosen || !boxes_.Contains(&box)) return;
-    switch (TMenuSlot(chosen->data().toInt())) {
-    case miTransparent:
-        boxes_.ToggleTransparent(box);
-        break;
-    case miSendToBack:
-        boxes_.SendToBack(box);
-        break;
-    case miBringToFront:
-        boxes_.BringToFront(box);
-        break;
-    case miCopyBitmap:
+    const auto slot = TMenuSlot(chosen->data().toInt());
+    if (boxes_.RunCommonItem(box, slot)) return;
+    if (slot == miCopyBitmap)
         if (auto* pic = PictureOf(&box)) QGuiApplication::clipboard()->setImage(pic->Image());
-        break;
-    case miDelete:
-        boxes_.DeleteBox(box);
-        break;
-    default:
-        break;
-    }
 }
 
 void TBoxControls::TextMenu(TObjBox& box, TTextBoxEditor& editor, const QPoint& at) {

@@ -450,6 +450,7 @@ void TBoxLayer::BuildMenu(TObjBox& box, QMenu& menu) {
 void TBoxLayer::RunCommand(TObjBox& box, TMenuSlot slot) {
     const TMenuItemState& item = box.Menu[slot];
     if (!item.Visible || !item.Enabled || !Implemented(box, slot)) return;
+    if (boxes_.RunCommonItem(box, slot)) return;
     switch (slot) {
     case miReference:
         OpenReferenceDialog(box);
@@ -459,15 +460,6 @@ void TBoxLayer::RunCommand(TObjBox& box, TMenuSlot slot) {
         break;
     case miBackground:
         ChooseBackground(box);
-        break;
-    case miTransparent:
-        boxes_.ToggleTransparent(box);
-        break;
-    case miSendToBack:
-        boxes_.SendToBack(box);
-        break;
-    case miBringToFront:
-        boxes_.BringToFront(box);
         break;
     case miUndocked:
         ToggleUndocked(box);
@@ -492,9 +484,6 @@ void TBoxLayer::RunCommand(TObjBox& box, TMenuSlot slot) {
         break;
     case miCopyData:
         CopyData(box);
-        break;
-    case miDelete:
-        boxes_.DeleteBox(box);
         break;
     case miSettings:
         OpenChartAxes(MainWindow(), boxes_, box);

@@ -428,6 +428,25 @@ void TBoxList::ApplyStacking() {
     if (Observer != nullptr) Observer->StackingChanged();
 }
 
+bool TBoxList::RunCommonItem(TObjBox& box, TMenuSlot slot) {
+    switch (slot) {
+    case miTransparent:
+        ToggleTransparent(box);
+        return true;
+    case miSendToBack:
+        SendToBack(box);
+        return true;
+    case miBringToFront:
+        BringToFront(box);
+        return true;
+    case miDelete:
+        DeleteBox(box);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TBoxList::ToggleTransparent(TObjBox& box) {
     box.Transparent = !box.Transparent;
     box.Menu.Check(miTransparent, box.Transparent);

@@ -277,6 +277,9 @@ public:
     void ApplyStacking();
 
     void ToggleTransparent(TObjBox& box);
+    // The menu items every kind of box has the same way: "Transparent", "Send to Back",
+    // "Bring to Front" and "Delete". False for any other item, which the caller runs.
+    bool RunCommonItem(TObjBox& box, TMenuSlot slot);
     void SetBackground(TObjBox& box, uint32_t color);
     // A docked box in Grid Sync follows the page font and takes only a colour.
     bool FontTakesColorOnly(const TObjBox& box) const;
