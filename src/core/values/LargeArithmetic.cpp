@@ -2,10 +2,10 @@
 //
 // Every operation works on magnitudes in base 10000 and writes its result through StoreLarge,
 // which keeps the result length (the longer operand, at least LargeLimbs limbs) and rounds
-// half up at the highest dropped limb. Division at everyday precisions is long division;
-// beyond that it multiplies by a reciprocal: seeded from the reciprocal table, refined by
-// Newton steps that double the correct limbs each time (each step multiplying only as many
-// limbs as it makes right) until it holds half the quotient; the remainder of that first
+// half up at the highest dropped limb. Division up to 4 000 digits is long division in words
+// of 16 digits; beyond that it multiplies by a reciprocal: seeded from the reciprocal table,
+// refined by Newton steps that double the correct limbs each time (each step multiplying only as
+// many limbs as it makes right) until it holds half the quotient; the remainder of that first
 // quotient, times the same reciprocal, corrects it, and the remainder then proves the last
 // limb exact.
 
@@ -49,9 +49,9 @@ constexpr uint64_t WordBase = uint64_t{Base} * Base;
 constexpr size_t SmallWords = 4;
 
 // Long multiplications look at the break flag every so many columns, so that a break during
-// one (or during a long division, which is made of them) ends it soon; products at everyday
-// precisions have far fewer columns. Long division by words serves quotients of at most 21
-// words and needs no look.
+// one (or during a division by the reciprocal, which is made of them) ends it soon; products
+// at everyday precisions have far fewer columns. Long division looks every so many words of
+// its quotient, which at everyday precisions has fewer.
 constexpr size_t PollEvery = 64;
 
 bool BreakFlag() {
@@ -414,84 +414,176 @@ bool CorrectQuotient(TInt& q, const TInt& shiftedA, const TInt& b, const TInt& x
     return false;
 }
 
-// Q = floor(A Base^s / B) by long division in words of two limbs (base 10^8, so that every
-// product and partial remainder fits in 64 bits), a word of Q a step: each word is estimated
-// from the top words of the remainder and the divisor, normalised so that the estimate is at
-// most two too large, and the rare one that is still too large is put right by adding B back.
-void LongDivide(const TLimbView& a, size_t s, const TLimbView& b, TInt& q) {
-    constexpr int64_t W = int64_t{WordBase};
+// Long division works in words of four limbs (base 10^16); a product of two words is below
+// 10^32 and is taken in 128 bits.
+constexpr uint64_t QuadBase = WordBase * WordBase;
+using Wide = unsigned __int128;
+
+// (high 2^64 + low) / d and its remainder, for high < d: the quotient fits in 64 bits, which
+// one hardware division gives where the compiler would call a 128-bit division routine.
+inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d, uint64_t& rest) {
+#if defined(__x86_64__)
+    uint64_t quotient;
+    asm("divq %[d]" : "=a"(quotient), "=d"(rest) : "a"(low), "d"(high), [d] "rm"(d) : "cc");
+    return quotient;
+#else
+    const Wide x = (Wide{high} << 64) | low;
+    rest = static_cast<uint64_t>(x % d);
+    return static_cast<uint64_t>(x / d);
+#endif
+}
+
+// floor(y 2^64 / 10^16) for y < 10^16: the high word of x times that is the quotient of x y
+// by 10^16 or one less, so that a product splits into its two words with two
+// multiplications and one correction instead of a division.
+uint64_t QuadReciprocal(uint64_t y) {
+    uint64_t rest;
+    return DivideWide(y, 0, QuadBase, rest);
+}
+
+// x y = high 10^16 + low, low < 10^16, for y < 10^16 with scaled = QuadReciprocal(y).
+inline uint64_t SplitProduct(uint64_t x, uint64_t y, uint64_t scaled, uint64_t& low) {
+    uint64_t high = static_cast<uint64_t>((Wide{x} * scaled) >> 64);
+    low = x * y - high * QuadBase;
+    if (low >= QuadBase) {
+        low -= QuadBase;
+        ++high;
+    }
+    return high;
+}
+
+// The limbs of a number from limb offset on (the ones below it zero) as count words of four.
+void ToQuads(const uint16_t* limbs, size_t n, size_t offset, uint64_t* words, size_t count) {
+    auto limb = [&](size_t i) -> uint64_t {
+        return i >= offset && i - offset < n ? limbs[i - offset] : 0;
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const size_t first = 4 * k;
+        if (first >= offset && first + 4 <= offset + n) {
+            const uint16_t* p = limbs + (first - offset);
+            words[k] = p[0] + Base * (p[1] + Base * (p[2] + uint64_t{Base} * p[3]));
+        } else {
+            words[k] = limb(first) +
+                       Base * (limb(first + 1) + Base * (limb(first + 2) + Base * limb(first + 3)));
+        }
+    }
+}
+
+// x = x f, the carry out of the top word returned.
+uint64_t MultiplyQuads(uint64_t* x, size_t n, uint64_t f) {
+    const uint64_t scaled = QuadReciprocal(f);
+    uint64_t carry = 0;
+    for (size_t k = 0; k < n; ++k) {
+        uint64_t low;
+        uint64_t high = SplitProduct(x[k], f, scaled, low);
+        low += carry;
+        if (low >= QuadBase) {
+            low -= QuadBase;
+            ++high;
+        }
+        x[k] = low;
+        carry = high;
+    }
+    return carry;
+}
+
+// u[j .. j + n] -= guess v, v normalised and guess at most one too large; false when it was
+// (u is then put right by adding v back). The products split with v's reciprocals.
+bool SubtractMultiple(uint64_t* u, const uint64_t* v, const uint64_t* scaled, size_t n,
+                      uint64_t guess) {
+    constexpr auto W = static_cast<int64_t>(QuadBase);
+    uint64_t borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t low;
+        const uint64_t high = SplitProduct(guess, v[i], scaled[i], low);
+        // Down to -2W: two wraps at most.
+        const int64_t t =
+            static_cast<int64_t>(u[i]) - static_cast<int64_t>(low) - static_cast<int64_t>(borrow);
+        const int64_t wraps = (t < 0) + (t < -W);
+        u[i] = static_cast<uint64_t>(t + wraps * W);
+        borrow = high + static_cast<uint64_t>(wraps);
+    }
+    const int64_t t = static_cast<int64_t>(u[n]) - static_cast<int64_t>(borrow);
+    if (t >= 0) {
+        u[n] = static_cast<uint64_t>(t);
+        return true;
+    }
+    uint64_t carry = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t y = u[i] + v[i] + carry;
+        carry = y >= QuadBase;
+        u[i] = y - carry * QuadBase;
+    }
+    u[n] = static_cast<uint64_t>(t + static_cast<int64_t>(carry));
+    return false;
+}
+
+// Q = floor(A Base^s / B) by long division in words of four limbs (base 10^16, products in
+// 128 bits), a word of Q a step: each word is estimated from the top words of the remainder
+// and the divisor, normalised so that the estimate is at most two too large, then checked
+// against the next word, and the rare one still too large is put right by adding B back.
+// False when a break broke it off (long quotients look at the flag every so many words).
+bool LongDivide(const TLimbView& a, size_t s, const TLimbView& b, TInt& q) {
     const size_t na = static_cast<size_t>(a.N), nb = static_cast<size_t>(b.N);
-    auto limbA = [&](size_t i) -> int64_t { return i >= s && i - s < na ? a.P[i - s] : 0; };
-    auto limbB = [&](size_t i) -> int64_t { return i < nb ? b.P[i] : 0; };
-    const size_t m = (na + s + 1) / 2, n = (nb + 1) / 2;
-    TSmallBuffer<int64_t, 32> u(m + 1), v(n), words(m - n + 1);
+    const size_t m = (na + s + 3) / 4, n = (nb + 3) / 4, count = m - n + 1;
+    // The remainder's words (one more for the scaling's carry), the divisor's, their
+    // reciprocals and the quotient's, in one buffer.
+    TSmallBuffer<uint64_t, 128> buffer;
+    buffer.Overwrite(m + 1 + 2 * n + count);
+    uint64_t *u = buffer.Data(), *v = u + m + 1, *scaled = v + n, *words = scaled + n;
+    ToQuads(a.P, na, s, u, m);
+    ToQuads(b.P, nb, 0, v, n);
+    u[m] = 0;
     if (n == 1) {
-        const int64_t d = limbB(0) + Base * limbB(1);
-        int64_t r = 0;
+        uint64_t rest = 0;
         for (size_t k = m; k-- > 0;) {
-            const int64_t x = r * W + limbA(2 * k) + Base * limbA(2 * k + 1);
-            words[k] = x / d;
-            r = x % d;
+            if (k % PollEvery == PollEvery - 1 && BreakFlag()) return false;
+            const Wide x = Wide{rest} * QuadBase + u[k];
+            words[k] =
+                DivideWide(static_cast<uint64_t>(x >> 64), static_cast<uint64_t>(x), v[0], rest);
         }
     } else {
-        // Scaled by f, the divisor's top word is at least W / 2 and B f keeps n words. The
-        // scaling is unsigned: dividing a signed word costs a sign correction each time.
-        const uint64_t f = WordBase / uint64_t(limbB(2 * n - 2) + Base * limbB(2 * n - 1) + 1);
-        uint64_t carry = 0;
-        for (size_t k = 0; k < m; ++k) {
-            const uint64_t x = uint64_t(limbA(2 * k) + Base * limbA(2 * k + 1)) * f + carry;
-            carry = x / WordBase;
-            u[k] = int64_t(x - carry * WordBase);
+        // Scaled by f, the divisor's top word is at least 10^16 / 2 and B f keeps n words.
+        const uint64_t f = QuadBase / (v[n - 1] + 1);
+        if (f > 1) {
+            u[m] = MultiplyQuads(u, m, f);
+            MultiplyQuads(v, n, f);
         }
-        u[m] = int64_t(carry);
-        carry = 0;
-        for (size_t k = 0; k < n; ++k) {
-            const uint64_t x = uint64_t(limbB(2 * k) + Base * limbB(2 * k + 1)) * f + carry;
-            carry = x / WordBase;
-            v[k] = int64_t(x - carry * WordBase);
-        }
-        const int64_t top = v[n - 1], next = v[n - 2];
-        for (size_t j = m - n + 1; j-- > 0;) {
-            const int64_t x = u[j + n] * W + u[j + n - 1];
-            int64_t guess = x / top, rest = x % top;
-            while (guess >= W || guess * next > rest * W + u[j + n - 2]) {
+        for (size_t i = 0; i < n; ++i)
+            scaled[i] = QuadReciprocal(v[i]);
+        const uint64_t top = v[n - 1], next = v[n - 2];
+        for (size_t j = count; j-- > 0;) {
+            if (j % PollEvery == PollEvery - 1 && BreakFlag()) return false;
+            const Wide x = Wide{u[j + n]} * QuadBase + u[j + n - 1];
+            uint64_t rest;
+            uint64_t guess =
+                DivideWide(static_cast<uint64_t>(x >> 64), static_cast<uint64_t>(x), top, rest);
+            while (guess >= QuadBase || Wide{guess} * next > Wide{rest} * QuadBase + u[j + n - 2]) {
                 --guess;
                 rest += top;
-                if (rest >= W) break;
+                if (rest >= QuadBase) break;
             }
-            int64_t borrow = 0;
-            for (size_t i = 0; i < n; ++i) {
-                const uint64_t product = uint64_t(guess * v[i] + borrow);
-                const auto high = int64_t(product / WordBase);
-                const int64_t t = u[i + j] - (int64_t(product) - high * W);
-                u[i + j] = t < 0 ? t + W : t;
-                borrow = high + (t < 0);
-            }
-            int64_t t = u[j + n] - borrow;
-            if (t < 0) {
-                --guess;
-                int64_t c = 0;
-                for (size_t i = 0; i < n; ++i) {
-                    const int64_t y = u[i + j] + v[i] + c;
-                    c = y >= W;
-                    u[i + j] = y - c * W;
-                }
-                t += c;
-            }
-            u[j + n] = t;
+            if (!SubtractMultiple(u + j, v, scaled, n, guess)) --guess;
             words[j] = guess;
         }
     }
-    q.Overwrite(2 * words.Size());
-    for (size_t k = 0; k < words.Size(); ++k) {
-        q[2 * k] = static_cast<uint32_t>(words[k] % Base);
-        q[2 * k + 1] = static_cast<uint32_t>(words[k] / Base);
+    q.Overwrite(4 * count);
+    uint32_t* out = q.Data();
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t w = words[k];
+        const auto low = static_cast<uint32_t>(w % WordBase);
+        const auto high = static_cast<uint32_t>(w / WordBase);
+        out[4 * k] = low % Base;
+        out[4 * k + 1] = low / Base;
+        out[4 * k + 2] = high % Base;
+        out[4 * k + 3] = high / Base;
     }
     q.Trim();
+    return true;
 }
 
-// Up to this many limbs (160 digits) long division is quicker than refining a reciprocal.
-constexpr int LongDivisionLimbs = 40;
+// Up to this many limbs (4 000 digits) long division is quicker than refining a reciprocal.
+constexpr int LongDivisionLimbs = 1000;
 
 bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, bool negative,
                       int limit) {
@@ -499,7 +591,7 @@ bool DivideMagnitudes(TNumber& result, const TLimbView& a, const TLimbView& b, b
     size_t s = static_cast<size_t>(limit + 1 - (a.N - b.N));
     if (limit <= LongDivisionLimbs) {
         TInt Q;
-        LongDivide(a, s, b, Q);
+        if (!LongDivide(a, s, b, Q)) return !BreakRequested();
         return large::StoreLarge(result, Q, a.E - b.E - static_cast<int64_t>(s), negative, limit);
     }
     TInt A, B, X;

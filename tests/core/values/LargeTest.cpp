@@ -132,13 +132,20 @@ TEST_F(LargeTest, ExponentsStayInRange) {
 }
 
 TEST_F(LargeTest, DivisionStopsOnABreak) {
-    values.State().SetLargeDigits(2000);
-    program.State().BreakRequested = true;
-    TSimple r;
-    r.SetText("before");
-    EXPECT_FALSE(Divide(r, *Val("L1"), *Val("L7")));
-    EXPECT_EQ(Code(), ErrUserBreak);
-    EXPECT_EQ(Dump(r), "text \"before\"");
+    // Long division (2 000 digits, by one word and by many) and the reciprocal (9 000) both
+    // look at the break flag on the way.
+    for (int digits : {2000, 9000}) {
+        for (const char* divisor : {"L7", "L0.28571428571428571428571"}) {
+            values.State().SetLargeDigits(digits);
+            program.State().BreakRequested = true;
+            TSimple r;
+            r.SetText("before");
+            EXPECT_FALSE(Divide(r, *Val("L1"), *Val(divisor))) << digits << " " << divisor;
+            EXPECT_EQ(Code(), ErrUserBreak) << digits << " " << divisor;
+            EXPECT_EQ(Dump(r), "text \"before\"") << digits << " " << divisor;
+            errors.Get().ClearError();
+        }
+    }
 }
 
 TEST_F(LargeTest, LongProductsStopOnABreak) {
@@ -166,9 +173,10 @@ TEST_F(LargeTest, LongProductsStopOnABreak) {
 }
 
 TEST_F(LargeTest, ExactQuotientsComeBackWhole) {
-    // Long division serves the everyday precisions and the reciprocal the longer ones (past
-    // 40 limbs): either must give q back exactly from q * b, for divisors of one limb, of
-    // one word and of many.
+    // Long division serves precisions up to 1 000 limbs and the reciprocal the longer ones:
+    // either must give q back exactly from q * b, for divisors of one limb, of one word and
+    // of many. Long division's words hold four limbs: 28, 56, 60 and 64 digits take 8, 15,
+    // 16 and 17 limbs.
     std::mt19937_64 random(20261212);
     auto digits = [&](int n) {
         std::string s(1, char('1' + random() % 9));
@@ -176,8 +184,8 @@ TEST_F(LargeTest, ExactQuotientsComeBackWhole) {
             s += char('0' + random() % 10);
         return s;
     };
-    for (int precision : {24, 60, 250, 300}) {
-        for (int i = 0; i < 60; ++i) {
+    for (int precision : {24, 28, 56, 60, 64, 250, 300, 4100}) {
+        for (int i = 0; i < (precision > 1000 ? 6 : 60); ++i) {
             const int nq = 1 + static_cast<int>(random() % precision);
             const int nb = i < 6 ? 1 + i : 1 + static_cast<int>(random() % precision);
             const std::string q = "L" + digits(nq), b = "L" + digits(nb);
