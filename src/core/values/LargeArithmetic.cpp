@@ -452,21 +452,22 @@ inline uint64_t SplitProduct(uint64_t x, uint64_t y, uint64_t scaled, uint64_t& 
     return high;
 }
 
-// The limbs of a number from limb offset on (the ones below it zero) as count words of four.
+// The limbs of a number from limb offset on (the ones below it zero) as count words of four:
+// limb by limb up to the first whole word, then four limbs a word, the rest limb by limb.
 void ToQuads(const uint16_t* limbs, size_t n, size_t offset, uint64_t* words, size_t count) {
-    auto limb = [&](size_t i) -> uint64_t {
-        return i >= offset && i - offset < n ? limbs[i - offset] : 0;
-    };
-    for (size_t k = 0; k < count; ++k) {
-        const size_t first = 4 * k;
-        if (first >= offset && first + 4 <= offset + n) {
-            const uint16_t* p = limbs + (first - offset);
-            words[k] = p[0] + Base * (p[1] + Base * (p[2] + uint64_t{Base} * p[3]));
-        } else {
-            words[k] = limb(first) +
-                       Base * (limb(first + 1) + Base * (limb(first + 2) + Base * limb(first + 3)));
-        }
+    constexpr uint64_t Scale[4] = {1, Base, uint64_t{Base} * Base, uint64_t{Base} * Base * Base};
+    std::fill_n(words, count, 0);
+    uint64_t* word = words + offset / 4;
+    size_t i = 0;
+    if (offset % 4 != 0) {
+        for (size_t r = offset % 4; r < 4 && i < n; ++r, ++i)
+            *word += limbs[i] * Scale[r];
+        ++word;
     }
+    for (; i + 4 <= n; i += 4, ++word)
+        *word = limbs[i] + Base * (limbs[i + 1] + Base * (limbs[i + 2] + Scale[1] * limbs[i + 3]));
+    for (size_t r = 0; i < n; ++r, ++i)
+        *word += limbs[i] * Scale[r];
 }
 
 // x = x f, the carry out of the top word returned.
@@ -518,6 +519,44 @@ bool SubtractMultiple(uint64_t* u, const uint64_t* v, const uint64_t* scaled, si
     return false;
 }
 
+// x, taken as a signed number, in double precision.
+double ToReal(Wide x) {
+    return static_cast<double>(static_cast<int64_t>(x >> 64)) * 0x1p64 +
+           static_cast<double>(static_cast<uint64_t>(x));
+}
+
+// The words of floor(U / B) below the top one, which is 0, for a divisor B = v1 10^16 + v0 of
+// two words (up to 32 digits; v1 not 0) that 128 bits hold: each word is estimated in double
+// precision, within some ten units, and put right from the exact remainder. The partial
+// dividend exceeds 128 bits, but the remainder fits, so it is computed modulo 2^128. False
+// when a break broke it off.
+bool DivideByTwoWords(const uint64_t* u, size_t m, uint64_t v0, uint64_t v1, uint64_t* words) {
+    const Wide b = Wide{v1} * QuadBase + v0;
+    const double inverse = 1.0 / ToReal(b);
+    Wide rest = u[m - 1];
+    for (size_t k = m - 1; k-- > 0;) {
+        if (k % PollEvery == PollEvery - 1 && BreakFlag()) return false;
+        const Wide x = rest * QuadBase + u[k];
+        auto q = static_cast<int64_t>((ToReal(rest) * 1e16 + static_cast<double>(u[k])) * inverse);
+        auto r = static_cast<__int128>(x - static_cast<Wide>(q) * b);
+        // r / b is within some ten units of 0: shifted up, truncation is its floor.
+        const int64_t c = static_cast<int64_t>(ToReal(static_cast<Wide>(r)) * inverse + 64) - 64;
+        q += c;
+        r -= static_cast<__int128>(c) * static_cast<__int128>(b);
+        while (r < 0) {
+            --q;
+            r += static_cast<__int128>(b);
+        }
+        while (r >= static_cast<__int128>(b)) {
+            ++q;
+            r -= static_cast<__int128>(b);
+        }
+        words[k] = static_cast<uint64_t>(q);
+        rest = static_cast<Wide>(r);
+    }
+    return true;
+}
+
 // Q = floor(A Base^s / B) by long division in words of four limbs (base 10^16, products in
 // 128 bits), a word of Q a step: each word is estimated from the top words of the remainder
 // and the divisor, normalised so that the estimate is at most two too large, then checked
@@ -542,6 +581,8 @@ bool LongDivide(const TLimbView& a, size_t s, const TLimbView& b, TInt& q) {
             words[k] =
                 DivideWide(static_cast<uint64_t>(x >> 64), static_cast<uint64_t>(x), v[0], rest);
         }
+    } else if (n == 2) {
+        if (!DivideByTwoWords(u, m, v[0], v[1], words)) return false;
     } else {
         // Scaled by f, the divisor's top word is at least 10^16 / 2 and B f keeps n words.
         const uint64_t f = QuadBase / (v[n - 1] + 1);

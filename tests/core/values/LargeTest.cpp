@@ -132,10 +132,11 @@ TEST_F(LargeTest, ExponentsStayInRange) {
 }
 
 TEST_F(LargeTest, DivisionStopsOnABreak) {
-    // Long division (2 000 digits, by one word and by many) and the reciprocal (9 000) both
-    // look at the break flag on the way.
+    // Long division (2 000 digits, by one word, by two and by more) and the reciprocal
+    // (9 000) all look at the break flag on the way.
     for (int digits : {2000, 9000}) {
-        for (const char* divisor : {"L7", "L0.28571428571428571428571"}) {
+        for (const char* divisor :
+             {"L7", "L0.28571428571428571428571", "L0.2857142857142857142857142857142857142857"}) {
             values.State().SetLargeDigits(digits);
             program.State().BreakRequested = true;
             TSimple r;
