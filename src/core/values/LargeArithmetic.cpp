@@ -519,40 +519,44 @@ bool SubtractMultiple(uint64_t* u, const uint64_t* v, const uint64_t* scaled, si
     return false;
 }
 
-// x, taken as a signed number, in double precision.
-double ToReal(Wide x) {
-    return static_cast<double>(static_cast<int64_t>(x >> 64)) * 0x1p64 +
-           static_cast<double>(static_cast<uint64_t>(x));
-}
-
-// The words of floor(U / B) below the top one, which is 0, for a divisor B = v1 10^16 + v0 of
-// two words (up to 32 digits; v1 not 0) that 128 bits hold: each word is estimated in double
-// precision, within some ten units, and put right from the exact remainder. The partial
-// dividend exceeds 128 bits, but the remainder fits, so it is computed modulo 2^128. False
-// when a break broke it off.
+// The words of floor(U / B) below the top one, which is 0, for a divisor B of two words (up
+// to 32 digits; v1 not 0) that 128 bits hold, with the remainder in 128 bits. Each word is
+// estimated with a reciprocal of B, as with a constant divisor: the partial dividend X (up to
+// 161 bits) shifted down to its top 55 bits, t, times mu ~ 2^(L + 62) / B, where B has L
+// bits, and shifted down by 63, is the quotient word or one or two less; the remainder,
+// which 128 bits hold though X does not, decides. No step waits for a division. False when
+// a break broke it off.
 bool DivideByTwoWords(const uint64_t* u, size_t m, uint64_t v0, uint64_t v1, uint64_t* words) {
     const Wide b = Wide{v1} * QuadBase + v0;
-    const double inverse = 1.0 / ToReal(b);
+    const auto top = static_cast<uint64_t>(b >> 64);
+    const int bits =
+        top != 0 ? 128 - __builtin_clzll(top) : 64 - __builtin_clzll(static_cast<uint64_t>(b));
+    const int shift = bits - 1; // 53 to 106
+    // mu = floor(2^126 / (h + 1)) for h the top 64 bits of B shifted up to bit 127: at most
+    // three below 2^190 / (B 2^(128 - L)) = 2^(L + 62) / B.
+    const uint64_t h = static_cast<uint64_t>((b << (128 - bits)) >> 64);
+    uint64_t rest64;
+    const uint64_t mu =
+        h == ~uint64_t{0} ? uint64_t{1} << 62 : DivideWide(uint64_t{1} << 62, 0, h + 1, rest64);
     Wide rest = u[m - 1];
     for (size_t k = m - 1; k-- > 0;) {
         if (k % PollEvery == PollEvery - 1 && BreakFlag()) return false;
-        const Wide x = rest * QuadBase + u[k];
-        auto q = static_cast<int64_t>((ToReal(rest) * 1e16 + static_cast<double>(u[k])) * inverse);
-        auto r = static_cast<__int128>(x - static_cast<Wide>(q) * b);
-        // r / b is within some ten units of 0: shifted up, truncation is its floor.
-        const int64_t c = static_cast<int64_t>(ToReal(static_cast<Wide>(r)) * inverse + 64) - 64;
-        q += c;
-        r -= static_cast<__int128>(c) * static_cast<__int128>(b);
-        while (r < 0) {
-            --q;
-            r += static_cast<__int128>(b);
+        // X = rest 10^16 + u[k] < B 10^16: its low 64 bits, and the rest above them.
+        const Wide low = Wide{static_cast<uint64_t>(rest)} * QuadBase + u[k];
+        const Wide high =
+            Wide{static_cast<uint64_t>(rest >> 64)} * QuadBase + static_cast<uint64_t>(low >> 64);
+        const Wide x = (high << 64) | static_cast<uint64_t>(low); // X modulo 2^128
+        const uint64_t t = shift >= 64 ? static_cast<uint64_t>(high >> (shift - 64))
+                                       : static_cast<uint64_t>(x >> shift);
+        uint64_t q = static_cast<uint64_t>((Wide{t} * mu) >> 63);
+        Wide r = x - Wide{q} * b;
+        for (int i = 0; i < 2; ++i) {
+            const bool over = r >= b;
+            q += over;
+            r -= over ? b : 0;
         }
-        while (r >= static_cast<__int128>(b)) {
-            ++q;
-            r -= static_cast<__int128>(b);
-        }
-        words[k] = static_cast<uint64_t>(q);
-        rest = static_cast<Wide>(r);
+        words[k] = q;
+        rest = r;
     }
     return true;
 }
