@@ -418,6 +418,22 @@ bool LargeToInt64(const TNumber& v, int64_t& n) {
     return true;
 }
 
+namespace {
+
+// LargeCompare beyond whole numbers of up to four limbs; apart, so that the loop conditions
+// that compare counters do not set up its scratch values.
+[[gnu::noinline]] int CompareViews(const TNumber& a, const TNumber& b) {
+    std::optional<TNumber> scratchA, scratchB;
+    large::TLimbView va = large::NormalisedView(a, scratchA);
+    large::TLimbView vb = large::NormalisedView(b, scratchB);
+    bool aNegative = va.Negative && !va.Zero(), bNegative = vb.Negative && !vb.Zero();
+    if (aNegative != bNegative) return aNegative ? -1 : 1;
+    int magnitude = large::CompareMagnitude(va, vb);
+    return aNegative ? -magnitude : magnitude;
+}
+
+} // namespace
+
 int LargeCompare(const TNumber& a, const TNumber& b) {
     if (large::SmallWholeShape(a) && large::SmallWholeShape(b)) {
         // Both whole, their top limbs used: the longer is the larger, else the first limb
@@ -430,13 +446,7 @@ int LargeCompare(const TNumber& a, const TNumber& b) {
         }
         return a.Negative ? -magnitude : magnitude;
     }
-    std::optional<TNumber> scratchA, scratchB;
-    large::TLimbView va = large::NormalisedView(a, scratchA);
-    large::TLimbView vb = large::NormalisedView(b, scratchB);
-    bool aNegative = va.Negative && !va.Zero(), bNegative = vb.Negative && !vb.Zero();
-    if (aNegative != bNegative) return aNegative ? -1 : 1;
-    int magnitude = large::CompareMagnitude(va, vb);
-    return aNegative ? -magnitude : magnitude;
+    return CompareViews(a, b);
 }
 
 bool LargeEqual(const TNumber& a, const TNumber& b) {

@@ -433,15 +433,17 @@ inline uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t d, uint64_t& re
 #endif
 }
 
-// floor(y 2^64 / 10^16) for y < 10^16: the high word of x times that is the quotient of x y
-// by 10^16 or one less, so that a product splits into its two words with two
-// multiplications and one correction instead of a division.
-uint64_t QuadReciprocal(uint64_t y) {
-    uint64_t rest;
-    return DivideWide(y, 0, QuadBase, rest);
+// floor(y 2^64 / 10^16) or one less, for y < 10^16: the high word of x times that is the
+// quotient of x y by 10^16 or one less, so that a product splits into its two words with two
+// multiplications and one correction instead of a division. 2^64 / 10^16 is 1844 and a
+// fraction, which a 64-bit multiplier holds to a unit.
+inline uint64_t QuadReciprocal(uint64_t y) {
+    constexpr uint64_t Fraction =
+        static_cast<uint64_t>((Wide{(Wide{1} << 64) % QuadBase} << 64) / QuadBase);
+    return 1844 * y + static_cast<uint64_t>((Wide{y} * Fraction) >> 64);
 }
 
-// x y = high 10^16 + low, low < 10^16, for y < 10^16 with scaled = QuadReciprocal(y).
+// x y = high 10^16 + low, low < 10^16, for x, y < 10^16 with scaled = QuadReciprocal(y).
 inline uint64_t SplitProduct(uint64_t x, uint64_t y, uint64_t scaled, uint64_t& low) {
     uint64_t high = static_cast<uint64_t>((Wide{x} * scaled) >> 64);
     low = x * y - high * QuadBase;
@@ -450,6 +452,47 @@ inline uint64_t SplitProduct(uint64_t x, uint64_t y, uint64_t scaled, uint64_t& 
         ++high;
     }
     return high;
+}
+
+// Up to eight limbs (a short operand) as two words.
+inline void ToTwoQuads(const TLimbView& v, uint64_t* words) {
+    constexpr uint64_t Scale[4] = {1, Base, uint64_t{Base} * Base, uint64_t{Base} * Base * Base};
+    words[0] = words[1] = 0;
+    for (int i = 0; i < 8; ++i)
+        if (i < v.N) words[i / 4] += v.P[i] * Scale[i % 4];
+}
+
+// s = carried 10^16 + the word returned, for s < 4 10^16.
+inline uint64_t CarryQuad(uint64_t s, uint64_t& carried) {
+    carried = (s >= QuadBase) + (s >= 2 * QuadBase) + (s >= 3 * QuadBase);
+    return s - carried * QuadBase;
+}
+
+// The product of two magnitudes of up to eight limbs each, in words of 16 digits: four
+// products, each split into its two words, and three columns.
+void ShortProduct(const TLimbView& a, const TLimbView& b, TInt& out) {
+    uint64_t x[2], y[2], low[4], high[4];
+    ToTwoQuads(a, x);
+    ToTwoQuads(b, y);
+    const uint64_t scaled[2] = {QuadReciprocal(y[0]), QuadReciprocal(y[1])};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            high[2 * i + j] = SplitProduct(x[i], y[j], scaled[j], low[2 * i + j]);
+    uint64_t words[4], carry;
+    words[0] = low[0];
+    words[1] = CarryQuad(high[0] + low[1] + low[2], carry);
+    words[2] = CarryQuad(high[1] + high[2] + low[3] + carry, carry);
+    words[3] = high[3] + carry;
+    out.Overwrite(16);
+    uint32_t* r = out.Data();
+    for (int k = 0; k < 4; ++k) {
+        const auto lower = static_cast<uint32_t>(words[k] % WordBase);
+        const auto upper = static_cast<uint32_t>(words[k] / WordBase);
+        r[4 * k] = lower % Base;
+        r[4 * k + 1] = lower / Base;
+        r[4 * k + 2] = upper % Base;
+        r[4 * k + 3] = upper / Base;
+    }
 }
 
 // The limbs of a number from limb offset on (the ones below it zero) as count words of four:
@@ -729,7 +772,9 @@ bool LargeCountUp(TNumber& x, const TNumber& y) {
         return false;
     const int size = static_cast<int>(x.Limbs.size());
     const int top = std::max(x.HighIndex, y.HighIndex);
-    if (top + 1 >= size || size != ResultLimbs(x, y)) return false;
+    // Both use at most top + 1 limbs, fewer than x holds: x keeps its length when that is
+    // the precision's.
+    if (top + 1 >= size || size != ValueState().LargeLimbs) return false;
     uint16_t* limbs = x.Limbs.data();
     const uint16_t* add = y.Limbs.data();
     const int addTop = y.HighIndex;
@@ -762,7 +807,10 @@ bool LargeMultiply(TNumber& result, const TNumber& a, const TNumber& b) {
             return true;
         }
         TInt product;
-        if (!MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N), product))
+        if (va.N <= 8 && vb.N <= 8)
+            ShortProduct(va, vb, product);
+        else if (!MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N),
+                          product))
             return !BreakRequested();
         return large::StoreLarge(result, product, va.E + vb.E, va.Negative != vb.Negative,
                                  ResultLimbs(a, b));
