@@ -200,6 +200,39 @@ TEST_F(LargeTest, ExactQuotientsComeBackWhole) {
     }
 }
 
+TEST_F(LargeTest, ProductsWrittenInPlaceMatchFreshOnes) {
+    // A short product into a value that already holds a number of the everyday length (as a
+    // loop's variable does) is rounded and written straight into its limbs; every field must
+    // be as a fresh value gets it. Nines round up across limbs, zeros end fractions, whole
+    // numbers keep their limbs down to the point.
+    std::mt19937_64 random(20261213);
+    auto operand = [&](int digits) {
+        std::string s = random() % 2 ? "L-" : "L";
+        const int style = static_cast<int>(random() % 3);
+        const int n = 1 + static_cast<int>(random() % static_cast<uint64_t>(digits));
+        const int point = static_cast<int>(random() % static_cast<uint64_t>(n + 6));
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += style == 0 ? char('0' + random() % 10) : style == 1 ? '9' : "09"[random() % 2];
+        if (d[0] == '0') d[0] = '5';
+        if (point < n) return s + d.substr(0, n - point) + "." + d.substr(n - point);
+        return s + "0." + std::string(static_cast<size_t>(point - n), '0') + d;
+    };
+    for (int precision : {8, 24, 28, 29}) {
+        values.State().SetLargeDigits(precision);
+        for (int i = 0; i < 3000; ++i) {
+            const std::string a = operand(precision), b = operand(precision);
+            TSimple fresh, held;
+            ASSERT_TRUE(Multiply(fresh, *Val(a), *Val(b)));
+            ASSERT_TRUE(Divide(held, *Val("L1"), *Val("L3")));
+            ASSERT_TRUE(Multiply(held, *Val(a), *Val(b)));
+            ASSERT_EQ(Dump(held), Dump(fresh)) << precision << ": " << a << " * " << b;
+            ASSERT_EQ(held.Limbs, fresh.Limbs) << precision << ": " << a << " * " << b;
+            ASSERT_EQ(held.Capacity, fresh.Capacity) << precision << ": " << a << " * " << b;
+        }
+    }
+}
+
 TEST_F(LargeTest, LongDivisionsKeepEveryDigit) {
     // 1/7 repeats 142857: every digit of a long quotient must be right, and 7 times it is 1
     // but for the last digits. 9000 digits take the long multiplication as well.
