@@ -468,9 +468,9 @@ inline uint64_t CarryQuad(uint64_t s, uint64_t& carried) {
     return s - carried * QuadBase;
 }
 
-// The product of two magnitudes of up to eight limbs each, in words of 16 digits: four
-// products, each split into its two words, and three columns.
-void ShortProduct(const TLimbView& a, const TLimbView& b, TInt& out) {
+// The 16 limbs of the product of two magnitudes of up to eight limbs each, in words of 16
+// digits: four products, each split into its two words, and three columns.
+void ShortProduct(const TLimbView& a, const TLimbView& b, uint32_t* r) {
     uint64_t x[2], y[2], low[4], high[4];
     ToTwoQuads(a, x);
     ToTwoQuads(b, y);
@@ -483,8 +483,6 @@ void ShortProduct(const TLimbView& a, const TLimbView& b, TInt& out) {
     words[1] = CarryQuad(high[0] + low[1] + low[2], carry);
     words[2] = CarryQuad(high[1] + high[2] + low[3] + carry, carry);
     words[3] = high[3] + carry;
-    out.Overwrite(16);
-    uint32_t* r = out.Data();
     for (int k = 0; k < 4; ++k) {
         const auto lower = static_cast<uint32_t>(words[k] % WordBase);
         const auto upper = static_cast<uint32_t>(words[k] / WordBase);
@@ -763,6 +761,63 @@ bool SmallWholeOperate(TNumber& result, const TNumber& a, const TNumber& b, int 
     return true;
 }
 
+// A product of two numbers of up to the everyday length (at most eight limbs) into a value
+// that holds a number of that length already, as a loop's variable does: rounded as
+// StoreLarge rounds it and written straight into the value's limbs, without a limb buffer
+// or its scans. False, nothing written, in every other case (a zero, a whole number within
+// the precision, a result near the exponent limits), which the general path then takes.
+bool MultiplyInPlace(TNumber& result, const TNumber& a, const TNumber& b) {
+    const int limit = ValueState().LargeLimbs;
+    if (limit > 8 || result.Kind != nkLarge || static_cast<int>(result.Limbs.size()) != limit ||
+        !result.Items.empty() || !result.Chars.empty() || (result.DebugFlags & DF::Traced) ||
+        a.Exponent % 4 != 0 || b.Exponent % 4 != 0 || a.HighIndex >= limit || b.HighIndex >= limit)
+        return false;
+    const TLimbView va = large::ViewOf(a), vb = large::ViewOf(b);
+    if (va.Zero() || vb.Zero()) return false;
+    // Operands of up to limit limbs: the result is limit limbs long, as ResultLimbs says.
+    uint32_t limbs[16];
+    ShortProduct(va, vb, limbs);
+    const int64_t e = va.E + vb.E;
+    int n = 16;
+    while (limbs[n - 1] == 0)
+        --n;
+    const int drop = std::max(n - limit, 0);
+    if (e + drop < -LargeExponentLimit / 4) return false;
+    // The kept limbs, the highest dropped one rounding them half up.
+    uint32_t kept[9];
+    int count = n - drop;
+    for (int i = 0; i < count; ++i)
+        kept[i] = limbs[drop + i];
+    if (drop > 0 && limbs[drop - 1] >= Base / 2) {
+        int i = 0;
+        for (; i < count && kept[i] == Base - 1; ++i)
+            kept[i] = 0;
+        if (i < count)
+            ++kept[i];
+        else
+            kept[count++] = 1;
+    }
+    // No zero limbs after the point below the lowest significant one.
+    int first = 0;
+    while (first < count && kept[first] == 0 && e + drop + first < 0)
+        ++first;
+    const int64_t exponent = e + drop + first;
+    count -= first;
+    if (count == 0 || count > limit || (exponent + count) * 4 > LargeExponentLimit ||
+        (exponent > 0 && count + exponent <= limit))
+        return false;
+    uint16_t* out = result.Limbs.data();
+    for (int i = 0; i < 8; ++i)
+        if (i < limit) out[i] = static_cast<uint16_t>(i < count ? kept[first + i] : 0);
+    result.Value = 0;
+    result.IntValue = 0;
+    result.Capacity = limit;
+    result.HighIndex = count - 1;
+    result.Exponent = static_cast<int32_t>(exponent * 4);
+    result.Negative = va.Negative != vb.Negative;
+    return true;
+}
+
 } // namespace
 
 bool LargeCountUp(TNumber& x, const TNumber& y) {
@@ -801,17 +856,20 @@ bool LargeSubtract(TNumber& result, const TNumber& a, const TNumber& b) {
 }
 
 bool LargeMultiply(TNumber& result, const TNumber& a, const TNumber& b) {
+    if (MultiplyInPlace(result, a, b)) return true;
     return WithViews(a, b, [&](TLimbView va, TLimbView vb) {
         if (va.Zero() || vb.Zero()) {
             large::StoreLargeZero(result);
             return true;
         }
         TInt product;
-        if (va.N <= 8 && vb.N <= 8)
-            ShortProduct(va, vb, product);
-        else if (!MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N),
-                          product))
+        if (va.N <= 8 && vb.N <= 8) {
+            product.Overwrite(16);
+            ShortProduct(va, vb, product.Data());
+        } else if (!MulInto(va.P, static_cast<size_t>(va.N), vb.P, static_cast<size_t>(vb.N),
+                            product)) {
             return !BreakRequested();
+        }
         return large::StoreLarge(result, product, va.E + vb.E, va.Negative != vb.Negative,
                                  ResultLimbs(a, b));
     });
