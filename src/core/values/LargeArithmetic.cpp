@@ -775,8 +775,9 @@ bool MultiplyInPlace(TNumber& result, const TNumber& a, const TNumber& b) {
     const TLimbView va = large::ViewOf(a), vb = large::ViewOf(b);
     if (va.Zero() || vb.Zero()) return false;
     // Operands of up to limit limbs: the result is limit limbs long, as ResultLimbs says.
-    uint32_t limbs[16];
+    uint32_t limbs[17];
     ShortProduct(va, vb, limbs);
+    limbs[16] = 0; // takes a carry out of the top
     const int64_t e = va.E + vb.E;
     int n = 16;
     while (limbs[n - 1] == 0)
@@ -784,10 +785,8 @@ bool MultiplyInPlace(TNumber& result, const TNumber& a, const TNumber& b) {
     const int drop = std::max(n - limit, 0);
     if (e + drop < -LargeExponentLimit / 4) return false;
     // The kept limbs, the highest dropped one rounding them half up.
-    uint32_t kept[9];
+    uint32_t* kept = limbs + drop;
     int count = n - drop;
-    for (int i = 0; i < count; ++i)
-        kept[i] = limbs[drop + i];
     if (drop > 0 && limbs[drop - 1] >= Base / 2) {
         int i = 0;
         for (; i < count && kept[i] == Base - 1; ++i)
