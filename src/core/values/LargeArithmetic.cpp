@@ -832,6 +832,15 @@ bool LargeCountUp(TNumber& x, const TNumber& y) {
     uint16_t* limbs = x.Limbs.data();
     const uint16_t* add = y.Limbs.data();
     const int addTop = y.HighIndex;
+    x.Value = 0;
+    x.IntValue = 0;
+    x.Capacity = size;
+    if (addTop == 0 && limbs[0] + add[0] < Base) {
+        // A step of one limb that carries nowhere: all but one in 10000 of a counter's.
+        limbs[0] = static_cast<uint16_t>(limbs[0] + add[0]);
+        limbs[top + 1] = 0;
+        return true;
+    }
     uint32_t carry = 0;
     for (int i = 0; i <= top; ++i) {
         const uint32_t sum = limbs[i] + (i <= addTop ? add[i] : 0u) + carry;
@@ -839,9 +848,6 @@ bool LargeCountUp(TNumber& x, const TNumber& y) {
         limbs[i] = static_cast<uint16_t>(carry ? sum - Base : sum);
     }
     limbs[top + 1] = static_cast<uint16_t>(carry);
-    x.Value = 0;
-    x.IntValue = 0;
-    x.Capacity = size;
     x.HighIndex = top + static_cast<int>(carry);
     return true;
 }
