@@ -374,6 +374,8 @@ static int RunCalc(int argc, char** argv) {
     host.Priority = QThread::NormalPriority;
     InstallResultFormatter(ValueState());
     TWorksheetSession session(feedback, host);
+    // Nothing here can undo: the opened page needs no snapshot.
+    session.UndoHistory = false;
     // Functions of PHP pages reach the server of the user's "PHP" connection; a server started
     // for them is stopped, and its scripts deleted, when the gateway goes.
     TQtSettingsStore store;

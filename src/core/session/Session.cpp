@@ -264,7 +264,12 @@ void TWorksheetSession::LoadBoxes(const std::vector<TBoxRecord>& records, bool w
 void TWorksheetSession::TakeDocument(const std::string& path, bool pageText) {
     page_.FileName = path;
     pageTextDocument_ = pageText;
-    undo_.StartHistory();
+    if (UndoHistory) {
+        undo_.StartHistory();
+    } else {
+        undo_.ResetUndo();
+        undo_.SetSuppressed(true);
+    }
     page_.Modified = false;
 }
 
@@ -301,25 +306,26 @@ bool TWorksheetSession::OpenPageText(std::string_view text, const std::string& f
         error = {0, 0, "a calculation is running"};
         return false;
     }
-    // Read into a fresh page first, so that a bad text leaves the document untouched.
-    TEditText fresh(page_.Feedback());
-    TPageExtras extras;
-    if (!ReadPageText(text, fresh, &extras, &error)) return false;
+    // The text is read whole, and its settings checked, before anything of the document goes:
+    // a bad text leaves the document untouched.
     TCalcSettings settings;
-    std::string problem;
-    if (!settings.Read(extras.Settings, problem)) {
-        error = {0, 0, "cannot use the setting " + problem};
-        return false;
-    }
-    ClearPages();
-    boxes_.DeleteAllBoxes(&page_);
-    boxExtras_.clear();
-    LoadBoxes({}, true);
-    page_.Reset();
-    page_.Cells = fresh.Cells;
-    page_.Overlay = fresh.Overlay;
-    page_.UsedCol = fresh.UsedCol;
-    page_.UsedRow = fresh.UsedRow;
+    const auto replace = [&](const TPageExtras& read, TPageTextError& refused) {
+        std::string problem;
+        if (!settings.Read(read.Settings, problem)) {
+            refused = {0, 0, "cannot use the setting " + problem};
+            return false;
+        }
+        ClearPages();
+        boxes_.DeleteAllBoxes(&page_);
+        boxExtras_.clear();
+        LoadBoxes({}, true);
+        return true;
+    };
+    // The document keeps its own page lock: a text's lock is not taken over.
+    const bool locked = page_.PageLocked;
+    TPageExtras extras;
+    if (!ReadPageText(text, page_, extras, error, replace)) return false;
+    page_.PageLocked = locked;
     textSettings_ = std::move(extras.Settings);
     // The sections stand in the order the compiler takes the pages, the newest page first.
     for (auto it = extras.Pages.rbegin(); it != extras.Pages.rend(); ++it)

@@ -112,6 +112,9 @@ public:
 
     // Set by a client that shows the document; null for none.
     ISessionView* View = nullptr;
+    // Off for a client that never undoes (quorbel-calc): an opened document then takes no
+    // snapshot of itself, and the undo ring records no steps.
+    bool UndoHistory = true;
 
     // ---- what a client hears of the calculation, on the user-interface thread ----
 

@@ -617,22 +617,38 @@ std::string Hex(unsigned value, int digits) {
 
 } // namespace
 
-bool ReadPageText(std::string_view text, TEditText& page, TPageExtras* extras,
-                  TPageTextError* error) {
-    page.Reset();
-    page.PageLocked = false;
+bool ReadPageText(std::string_view text, TEditText& page, TPageExtras& extras,
+                  TPageTextError& error,
+                  const std::function<bool(const TPageExtras&, TPageTextError&)>& accept) {
     TPageExtras ownExtras;
     auto form = std::make_unique<TPageForm>();
     TReader reader(text, ownExtras);
+    extras = {};
+    error = {};
     if (!reader.Read(*form)) {
-        if (extras != nullptr) *extras = {};
-        if (error != nullptr) *error = reader.Error;
+        error = reader.Error;
         return false;
     }
+    if (!accept(ownExtras, error)) return false;
+    page.Reset();
     LayPage(*form, page);
-    if (extras != nullptr) *extras = std::move(ownExtras);
-    if (error != nullptr) *error = {};
+    extras = std::move(ownExtras);
     return true;
+}
+
+bool ReadPageText(std::string_view text, TEditText& page, TPageExtras* extras,
+                  TPageTextError* error) {
+    TPageExtras ownExtras;
+    TPageTextError ownError;
+    const bool read = ReadPageText(text, page, ownExtras, ownError,
+                                   [](const TPageExtras&, TPageTextError&) { return true; });
+    if (!read) {
+        page.Reset();
+        page.PageLocked = false;
+    }
+    if (extras != nullptr) *extras = std::move(ownExtras);
+    if (error != nullptr) *error = std::move(ownError);
+    return read;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // character per cell, followed by optional sections (cell attributes, roots, settings,
 // program pages, data sheets, PHP scripts). docs/page-text-form.md describes it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,14 @@ struct TPageTextError {
 // says where and why; a file never half-loads.
 bool ReadPageText(std::string_view text, TEditText& page, TPageExtras* extras,
                   TPageTextError* error);
+
+// Reads text whole before the page is touched, then asks accept, which sees the extras and may
+// make its own checks and clear what the caller replaces with the page; only then is the page
+// reset and laid as ReadPageText lays it. False with the page untouched and extras empty when
+// the text cannot be read (error says where and why) or accept refuses (error as it set it).
+bool ReadPageText(std::string_view text, TEditText& page, TPageExtras& extras,
+                  TPageTextError& error,
+                  const std::function<bool(const TPageExtras&, TPageTextError&)>& accept);
 
 // Writes the used part of the page, then the sections that are not empty.
 std::string WritePageText(const TEditText& page, const TPageExtras* extras = nullptr);

@@ -60,7 +60,7 @@ struct TSessionRun {
 const std::filesystem::path PagesFolder = std::filesystem::path(QUORBEL_TEST_DATA) / "calc/pages";
 
 // Every NAME.txt with a NAME.expected, opened and calculated through the session as both
-// clients do it.
+// clients do it: the window with its undo history, quorbel-calc without one.
 TEST(SessionPages, CalculateToTheExpectedPage) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(PagesFolder)) {
@@ -69,11 +69,15 @@ TEST(SessionPages, CalculateToTheExpectedPage) {
         expected.replace_extension(".expected");
         if (!std::filesystem::exists(expected)) continue;
         ++count;
-        TSessionRun run;
-        ASSERT_TRUE(run.Open(ReadFile(entry.path()))) << entry.path();
-        run.Session->Calculate(true);
-        EXPECT_EQ(run.Output(), ReadFile(expected)) << entry.path();
-        EXPECT_FALSE(run.Session->Busy());
+        for (const bool history : {true, false}) {
+            TSessionRun run;
+            run.Session->UndoHistory = history;
+            ASSERT_TRUE(run.Open(ReadFile(entry.path()))) << entry.path();
+            run.Session->Calculate(true);
+            EXPECT_EQ(run.Output(), ReadFile(expected)) << entry.path() << " history " << history;
+            EXPECT_FALSE(run.Session->Busy());
+            EXPECT_EQ(run.Session->UndoRing().Stream(1) != nullptr, history) << entry.path();
+        }
     }
     EXPECT_GT(count, 0);
 }
