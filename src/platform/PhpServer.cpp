@@ -2,19 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStandardPaths>
-#include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
 
 #include "calc/Errors.h"
+#include "platform/PhpNetwork.h"
 #include "values/Simple.h"
 #include "worksheet/State.h"
 
@@ -31,14 +25,6 @@ QString SocketHost(const std::string& host) {
     QString h = Q(host);
     if (h.startsWith('[') && h.endsWith(']')) h = h.mid(1, h.size() - 2);
     return h;
-}
-
-bool PortAccepts(const QString& host, quint16 port, int waitMs) {
-    QTcpSocket socket;
-    socket.connectToHost(host, port);
-    const bool ok = socket.waitForConnected(waitMs);
-    socket.abort();
-    return ok;
 }
 
 } // namespace
@@ -99,12 +85,15 @@ bool TPhpGateway::StartHere(const TPhpSettings& settings, std::string& problem) 
         problem = "the PHP server is started on a loopback address only, not on " + settings.Server;
         return false;
     }
+    const TPhpNetwork* network = PhpNetwork(problem);
+    if (network == nullptr) return false;
+    const auto portAccepts = network->PortAccepts;
     const QString host = SocketHost(settings.Server);
     const quint16 port = quint16(Q(settings.Port).toUInt());
     const QDeadlineTimer deadline(StartTimeout);
     const bool ours = server_ && server_->state() != QProcess::NotRunning;
     // A server that already answers there, ours or not, is used as it is.
-    if (!ours && PortAccepts(host, port, 200)) return true;
+    if (!ours && portAccepts(host, port, 200)) return true;
     if (!ours) {
         const QString program = QStandardPaths::findExecutable(Program);
         if (program.isEmpty()) {
@@ -132,7 +121,7 @@ bool TPhpGateway::StartHere(const TPhpSettings& settings, std::string& problem) 
         }
     }
     // The first call waits until the server takes connections instead of racing its start.
-    while (!PortAccepts(host, port, 100)) {
+    while (!portAccepts(host, port, 100)) {
         if (server_->state() == QProcess::NotRunning) {
             problem =
                 "the PHP server on " + host.toStdString() + ":" + settings.Port + " ended at once";
@@ -151,50 +140,27 @@ bool TPhpGateway::StartHere(const TPhpSettings& settings, std::string& problem) 
 
 bool TPhpGateway::Post(const std::string& url, const std::string& body, std::string& answer,
                        std::string& problem) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(Q(url), QUrl::StrictMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(int(PostTimeout.count()));
-    QNetworkReply* reply = network.post(request, QByteArray(body.data(), qsizetype(body.size())));
-    bool broken = false;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!Break->load(std::memory_order_relaxed)) return;
-        broken = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received <= AnswerLimit) return;
-        tooLarge = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    poll.start();
-    if (!reply->isFinished()) loop.exec();
-    poll.stop();
-    if (broken) {
+    const TPhpNetwork* network = PhpNetwork(problem);
+    if (network == nullptr) return false;
+    const TPhpPost post{Q(url), QByteArray(body.data(), qsizetype(body.size())),
+                        int(PostTimeout.count()), AnswerLimit, Break};
+    QByteArray bytes;
+    QString failure;
+    switch (network->Post(post, bytes, failure)) {
+    case TPhpPostEnd::Answered:
+        answer.assign(bytes.constData(), size_t(bytes.size()));
+        return true;
+    case TPhpPostEnd::Broken:
         Errors().SetErrorKeepPosition(ErrUserBreak);
         return false;
-    }
-    if (tooLarge) {
+    case TPhpPostEnd::TooLarge:
         problem = "the PHP answer is larger than " + std::to_string(AnswerLimit) + " bytes";
         return false;
+    case TPhpPostEnd::Failed:
+        break;
     }
-    const QByteArray bytes = reply->readAll();
-    // A script that fails to compile answers with status 500 and the message: the message is
-    // the answer.
-    const bool answered =
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !bytes.isEmpty();
-    if (reply->error() != QNetworkReply::NoError && !answered) {
-        problem = reply->errorString().toStdString();
-        return false;
-    }
-    answer.assign(bytes.constData(), size_t(bytes.size()));
-    return true;
+    problem = failure.toStdString();
+    return false;
 }
 
 void TPhpGateway::ShowMessage(const std::string& text) {

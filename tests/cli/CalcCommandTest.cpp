@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "database/FormDBAdmin.h"
+#include "documents/Preferences.h"
 #include "documents/WorksheetFile.h"
+#include "platform/SettingsStore.h"
 
 namespace {
 
@@ -20,11 +23,8 @@ struct TRun {
     std::string Out;
 };
 
-// prefix goes before the command: a wrapper such as "timeout 30 ", or the whole program
-// ("script ") when args start with its own options.
-TRun RunCalc(const std::string& args, const std::string& prefix = "") {
-    std::string command = prefix + (prefix == "script " ? "" : std::string(QUORBEL_CALC) + " ") +
-                          args + " 2>/dev/null";
+// The output of a shell command line, and its exit status.
+TRun RunCommand(const std::string& command) {
     TRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -35,6 +35,13 @@ TRun RunCalc(const std::string& args, const std::string& prefix = "") {
     int status = pclose(pipe);
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// prefix goes before the command: a wrapper such as "timeout 30 ", or the whole program
+// ("script ") when args start with its own options.
+TRun RunCalc(const std::string& args, const std::string& prefix = "") {
+    return RunCommand(prefix + (prefix == "script " ? "" : std::string(QUORBEL_CALC) + " ") + args +
+                      " 2>/dev/null");
 }
 
 std::string ReadAll(const std::filesystem::path& p) {
@@ -111,6 +118,40 @@ TEST_F(CalcCommand, PageFixtures) {
         EXPECT_EQ(run.Status, ready ? 0 : 1) << entry.path();
     }
     EXPECT_GT(count, 0);
+}
+
+// A PHP page reaches its server through the network module, loaded at the first call. A copy
+// of the program outside the build folder finds no module where an installation puts it, and
+// a file there that is no module cannot be loaded: either way the page ends with the reason.
+TEST_F(CalcCommand, APhpPageWithoutItsNetworkModuleEndsWithTheReason) {
+    const std::filesystem::path bin = dir / "bin", config = dir / "config";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(QUORBEL_CALC, bin / "quorbel-calc");
+    {
+        const std::filesystem::path file = config / std::string(quorbel::SettingsOrganisation) /
+                                           (std::string(quorbel::SettingsApplication) + ".conf");
+        quorbel::TQtSettingsStore store(QString::fromStdString(file.string()));
+        quorbel::TConnectionForm php;
+        php.Name = "PHP";
+        php.Server = "127.0.0.1";
+        php.Port = "1";
+        php.Extentions = "ROOT=" + (dir / "www").string() + "/;";
+        quorbel::TConnectionStore(store).Save(php);
+        ASSERT_TRUE(store.Commit());
+    }
+    const std::string page =
+        Write("php.txt", "x=calc.twice(1)=\n@@ settings\nLong Term = on\n@@ php calc\n"
+                         "<?php function twice($v) { return 2 * $v; } ?>\n");
+    const std::string command = "XDG_CONFIG_HOME=" + config.string() + " " +
+                                (bin / "quorbel-calc").string() + " " + page + " 2>&1";
+    const std::filesystem::path module = bin / QUORBEL_MODULE_FROM_PROGRAMS / "libquorbel-net.so";
+    for (const char* reason : {"the network module is missing", "cannot load the network module"}) {
+        const TRun run = RunCommand(command);
+        EXPECT_EQ(run.Status, 1) << run.Out;
+        EXPECT_NE(run.Out.find(reason), std::string::npos) << run.Out;
+        std::filesystem::create_directories(module.parent_path());
+        std::ofstream(module) << "no module\n";
+    }
 }
 
 // A data sheet page in the page text form, read as a field by a formula.

@@ -31,6 +31,9 @@ expect_files() {
         done
     done
     [ -x "$root/bin/quorbel" ] && [ -x "$root/bin/quorbel-calc" ] || fail "programs not executable"
+    # The network module of PHP pages, in the library folder the programs look into.
+    [ -n "$(find "$root" -path '*/lib*/quorbel/libquorbel-net.so' -type f)" ] ||
+        fail "the network module is not installed"
 }
 
 # The examples open by the programs' own path: share/quorbel beside bin/.
