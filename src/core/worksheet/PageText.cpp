@@ -47,11 +47,9 @@ struct TStatedCell {
 
 // Everything a page text file says about the page, before it is laid onto the page.
 struct TPageForm {
-    std::vector<TCellForm> Cells = std::vector<TCellForm>(PageCells);
+    std::vector<TCellForm> Cells;
     std::vector<TRootLine> Roots;
     std::vector<TStatedCell> Stated;
-    // Per cell: which lines of @@ roots and @@ cells name it.
-    std::vector<uint8_t> Marks = std::vector<uint8_t>(PageCells);
     bool PageLocked = false;
     // Columns and rows from the top left that may hold a spelled cell; every cell outside is
     // blank, so the passes over the form stop here.
@@ -61,8 +59,28 @@ struct TPageForm {
         Cols = std::max(Cols, col + 1);
         Rows = std::max(Rows, row + 1);
     }
-    TCellForm& At(int col, int row) { return Cells[TEditText::Index(col, row)]; }
-    const TCellForm& At(int col, int row) const { return Cells[TEditText::Index(col, row)]; }
+    // The planes hold whole columns, as many as a cell written so far needs: a form of a small
+    // page stays small. A cell beyond them is blank, with no marks.
+    TCellForm& At(int col, int row) { return Grown(Cells, col)[TEditText::Index(col, row)]; }
+    const TCellForm& At(int col, int row) const {
+        static const TCellForm blank;
+        const size_t i = size_t(TEditText::Index(col, row));
+        return i < Cells.size() ? Cells[i] : blank;
+    }
+    // Which lines of @@ roots and @@ cells name a cell.
+    uint8_t& Marks(int col, int row) { return Grown(marks_, col)[TEditText::Index(col, row)]; }
+    uint8_t Marks(int col, int row) const {
+        const size_t i = size_t(TEditText::Index(col, row));
+        return i < marks_.size() ? marks_[i] : 0;
+    }
+
+private:
+    template <class T> static std::vector<T>& Grown(std::vector<T>& plane, int col) {
+        const size_t size = size_t(col + 1) * size_t(PageRows);
+        if (plane.size() < size) plane.resize(size);
+        return plane;
+    }
+    std::vector<uint8_t> marks_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -411,7 +429,7 @@ bool TReader::ReadRoots(size_t& i, TPageForm& form) {
         if (form.At(r.Col, r.Row).Glyph != RootSignChar)
             return Fail(l.Number, 1,
                         "no root sign at " + std::to_string(r.Col) + "," + std::to_string(r.Row));
-        uint8_t& marks = form.Marks[TEditText::Index(r.Col, r.Row)];
+        uint8_t& marks = form.Marks(r.Col, r.Row);
         if (marks & HasRoot) return Fail(l.Number, 1, "this root sign already has an area");
         marks |= HasRoot;
         form.Roots.push_back(r);
@@ -453,7 +471,7 @@ bool TReader::ReadStatedCells(size_t& i, TPageForm& form) {
         }
         if (!c.HasCell && !c.HasOver) return fail("expected \" cell=\" or \" over=\"");
         if (pos != s.size()) return fail("unexpected text after the cell");
-        uint8_t& marks = form.Marks[TEditText::Index(c.Col, c.Row)];
+        uint8_t& marks = form.Marks(c.Col, c.Row);
         if (marks & HasStated) return Fail(l.Number, 1, "this cell is already stated");
         marks |= HasStated | (c.HasCell ? HasStatedCell : 0);
         form.Stated.push_back(c);
@@ -516,7 +534,7 @@ bool TReader::CheckCells(const TPageForm& form) {
             if (!DecodeCell(f, c, o))
                 return Fail(rowLine_[row], column, "no cell character for this character");
             if (f.Glyph != StatedCellChar) continue;
-            if (!(form.Marks[TEditText::Index(col, row)] & HasStatedCell))
+            if (!(form.Marks(col, row) & HasStatedCell))
                 return Fail(rowLine_[row], column, "\"\xEF\xBF\xBD\" without a line in @@ cells");
         }
     }
