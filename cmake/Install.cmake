@@ -8,7 +8,7 @@ endif()
 include(GNUInstallDirs)
 
 install(TARGETS quorbel quorbel-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS quorbel-net LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorbel)
+install(TARGETS quorbel-net quorbel-php LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorbel)
 
 set(QUORBEL_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${QUORBEL_PACKAGING}/quorbel.desktop

@@ -19,13 +19,10 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-
+#include "ConsoleHost.h"
+#include "ModulePhpGateway.h"
 #include "display/Format.h"
 #include "documents/FileIO.h"
-#include "platform/CalcHost.h"
-#include "platform/PhpServer.h"
-#include "platform/SettingsStore.h"
 #include "session/Session.h"
 #include "values/ValueState.h"
 #include "worksheet/State.h"
@@ -362,24 +359,19 @@ static int RunCalc(int argc, char** argv) {
         std::cout << Usage;
         return 0;
     }
-    int qtArgc = 1;
-    QCoreApplication app(qtArgc, argv);
-
     TPrintFeedback feedback;
-    TCalcHost host;
+    TConsoleHost host;
     TConsoleOut out;
     TConsoleIn in;
     host.Dialogs = ConsoleDialogs(out, in);
-    // No window waits for its turn here: idle priority would only keep the user waiting.
-    host.Priority = QThread::NormalPriority;
     InstallResultFormatter(ValueState());
     TWorksheetSession session(feedback, host);
     // Nothing here can undo: the opened page needs no snapshot.
     session.UndoHistory = false;
-    // Functions of PHP pages reach the server of the user's "PHP" connection; a server started
-    // for them is stopped, and its scripts deleted, when the gateway goes.
-    TQtSettingsStore store;
-    TPhpGateway php(&store);
+    // Functions of PHP pages reach the server of the user's "PHP" connection through the PHP
+    // module, loaded at the first call (and with it Qt); a server started for them is stopped,
+    // and its scripts deleted, when the gateway goes.
+    TModulePhpGateway php(host);
     php.Message = [](const std::string& text) { std::cerr << text << '\n'; };
     session.SetPhpGateway(&php);
     if (!ReadInput(options.Input, session)) return 2;
@@ -394,14 +386,9 @@ static int RunCalc(int argc, char** argv) {
         return read ? 0 : 1;
     }
 
-    bool ended = false;
-    session.Finished = [&](const TCalculationOutcome&) {
-        ended = true;
-        app.quit();
-    };
     CatchInterrupt();
     session.Calculate(true);
-    if (!ended) app.exec();
+    host.Wait();
 
     const TCalculationOutcome& outcome = session.Outcome();
     std::string status = outcome.StatusText;

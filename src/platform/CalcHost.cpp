@@ -91,21 +91,19 @@ void TCalcHost::ServeDialog() {
 }
 
 void TCalcHost::ShowDisplay(const std::string& text) {
-    OnUserInterface([&] {
-        if (Dialogs.Display) Dialogs.Display(text);
-    });
+    OnUserInterface([&] { Dialogs.ShowDisplay(text); });
 }
 
 bool TCalcHost::AskInput(const std::string& prompt, const std::string& preset,
                          std::string& answer) {
     bool ok = false;
-    OnUserInterface([&] { ok = Dialogs.Input && Dialogs.Input(prompt, preset, answer); });
+    OnUserInterface([&] { ok = Dialogs.AskInput(prompt, preset, answer); });
     return ok;
 }
 
 int TCalcHost::ChooseMenu(const std::string& title, const std::vector<std::string>& captions) {
     int chosen = -1;
-    OnUserInterface([&] { chosen = Dialogs.Menu ? Dialogs.Menu(title, captions) : -1; });
+    OnUserInterface([&] { chosen = Dialogs.ChooseMenu(title, captions); });
     return chosen;
 }
 

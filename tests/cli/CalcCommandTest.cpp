@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,12 +122,31 @@ TEST_F(CalcCommand, PageFixtures) {
     EXPECT_GT(count, 0);
 }
 
-// A PHP page reaches its server through the network module, loaded at the first call. A copy
-// of the program outside the build folder finds no module where an installation puts it, and
-// a file there that is no module cannot be loaded: either way the page ends with the reason.
-TEST_F(CalcCommand, APhpPageWithoutItsNetworkModuleEndsWithTheReason) {
-    const std::filesystem::path bin = dir / "bin", config = dir / "config";
+// A port nothing listens on now, 0 when none can be had.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    if (fd >= 0) ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+// A PHP page reaches its server through the PHP module, which brings Qt and the user's
+// settings with it at the first call: the server is started and stopped again, the script
+// deleted at the end. A copy of the program outside the build folder finds no module where an
+// installation puts it, and a file there that is no module cannot be loaded: either way the
+// page ends with the reason.
+TEST_F(CalcCommand, APhpPageCallsItsServerThroughThePhpModule) {
+    if (std::system("command -v php >/dev/null 2>&1") != 0) GTEST_SKIP() << "php-cli is missing";
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    const std::filesystem::path bin = dir / "bin", config = dir / "config", www = dir / "www";
     std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(www);
     std::filesystem::copy_file(QUORBEL_CALC, bin / "quorbel-calc");
     {
         const std::filesystem::path file = config / std::string(quorbel::SettingsOrganisation) /
@@ -134,21 +155,35 @@ TEST_F(CalcCommand, APhpPageWithoutItsNetworkModuleEndsWithTheReason) {
         quorbel::TConnectionForm php;
         php.Name = "PHP";
         php.Server = "127.0.0.1";
-        php.Port = "1";
-        php.Extentions = "ROOT=" + (dir / "www").string() + "/;";
+        php.Port = std::to_string(port);
+        php.Options = "AUTOSTART=1";
+        php.Extentions = "ROOT=" + www.string() + "/;";
         quorbel::TConnectionStore(store).Save(php);
         ASSERT_TRUE(store.Commit());
     }
     const std::string page =
-        Write("php.txt", "x=calc.twice(1)=\n@@ settings\nLong Term = on\n@@ php calc\n"
-                         "<?php function twice($v) { return 2 * $v; } ?>\n");
-    const std::string command = "XDG_CONFIG_HOME=" + config.string() + " " +
-                                (bin / "quorbel-calc").string() + " " + page + " 2>&1";
-    const std::filesystem::path module = bin / QUORBEL_MODULE_FROM_PROGRAMS / "libquorbel-net.so";
-    for (const char* reason : {"the network module is missing", "cannot load the network module"}) {
-        const TRun run = RunCommand(command);
-        EXPECT_EQ(run.Status, 1) << run.Out;
-        EXPECT_NE(run.Out.find(reason), std::string::npos) << run.Out;
+        Write("php.txt", "x=calc.twice(21)=\n@@ settings\nLong Term = on\n@@ php calc\n"
+                         "<?php echo 2 * $_POST['arg1']; ?>\n");
+    const auto run = [&](const std::filesystem::path& program) {
+        return RunCommand("XDG_CONFIG_HOME=" + config.string() + " timeout 60 " + program.string() +
+                          " " + page + " 2>&1");
+    };
+
+    TRun served = run(QUORBEL_CALC);
+    EXPECT_EQ(served.Status, 0) << served.Out;
+    EXPECT_EQ(served.Out.substr(0, 19), "x=calc.twice(21)=42") << served.Out;
+    EXPECT_FALSE(std::filesystem::exists(www / "quorbel-temp")) << "the script is deleted";
+    EXPECT_NE(std::system(("php -r 'exit(@fsockopen(\"127.0.0.1\", " + std::to_string(port) +
+                           ") ? 0 : 1);'")
+                              .c_str()),
+              0)
+        << "the server has ended with the program";
+
+    const std::filesystem::path module = bin / QUORBEL_MODULE_FROM_PROGRAMS / "libquorbel-php.so";
+    for (const char* reason : {"the PHP module is missing", "cannot load the PHP module"}) {
+        const TRun failed = run(bin / "quorbel-calc");
+        EXPECT_EQ(failed.Status, 1) << failed.Out;
+        EXPECT_NE(failed.Out.find(reason), std::string::npos) << failed.Out;
         std::filesystem::create_directories(module.parent_path());
         std::ofstream(module) << "no module\n";
     }

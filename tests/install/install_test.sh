@@ -31,9 +31,11 @@ expect_files() {
         done
     done
     [ -x "$root/bin/quorbel" ] && [ -x "$root/bin/quorbel-calc" ] || fail "programs not executable"
-    # The network module of PHP pages, in the library folder the programs look into.
-    [ -n "$(find "$root" -path '*/lib*/quorbel/libquorbel-net.so' -type f)" ] ||
-        fail "the network module is not installed"
+    # The modules of PHP pages, in the library folder the programs look into.
+    for module in libquorbel-net.so libquorbel-php.so; do
+        [ -n "$(find "$root" -path "*/lib*/quorbel/$module" -type f)" ] ||
+            fail "the module $module is not installed"
+    done
 }
 
 # The examples open by the programs' own path: share/quorbel beside bin/.

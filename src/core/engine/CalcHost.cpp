@@ -7,17 +7,31 @@ void TSyncCalcHost::Run(std::function<void()> body, std::function<void()> done) 
     done();
 }
 
+void TCalcDialogs::ShowDisplay(const std::string& text) const {
+    if (Display) Display(text);
+}
+
+bool TCalcDialogs::AskInput(const std::string& prompt, const std::string& preset,
+                            std::string& answer) const {
+    return Input && Input(prompt, preset, answer);
+}
+
+int TCalcDialogs::ChooseMenu(const std::string& title,
+                             const std::vector<std::string>& captions) const {
+    return Menu ? Menu(title, captions) : -1;
+}
+
 void TSyncCalcHost::ShowDisplay(const std::string& text) {
-    if (Dialogs.Display) Dialogs.Display(text);
+    Dialogs.ShowDisplay(text);
 }
 
 bool TSyncCalcHost::AskInput(const std::string& prompt, const std::string& preset,
                              std::string& answer) {
-    return Dialogs.Input && Dialogs.Input(prompt, preset, answer);
+    return Dialogs.AskInput(prompt, preset, answer);
 }
 
 int TSyncCalcHost::ChooseMenu(const std::string& title, const std::vector<std::string>& captions) {
-    return Dialogs.Menu ? Dialogs.Menu(title, captions) : -1;
+    return Dialogs.ChooseMenu(title, captions);
 }
 
 } // namespace quorbel

@@ -24,6 +24,12 @@ struct TCalcDialogs {
         Input;
     // A title and captions; the index chosen, -1 for none.
     std::function<int(const std::string& title, const std::vector<std::string>& captions)> Menu;
+
+    // Each dialog as a host runs it: one that is not there shows nothing, and its answer is a
+    // cancel.
+    void ShowDisplay(const std::string& text) const;
+    bool AskInput(const std::string& prompt, const std::string& preset, std::string& answer) const;
+    int ChooseMenu(const std::string& title, const std::vector<std::string>& captions) const;
 };
 
 class ICalcHost {
