@@ -45,6 +45,12 @@ run_calc() {
     out=$("$root/bin/quorbel-calc" "$root/share/quorbel/examples/tour.qbc") ||
         fail "quorbel-calc on tour.qbc exits with $?"
     grep -q "ready" <<<"$out" || fail "quorbel-calc does not report ready: $out"
+    # A PHP page loads the PHP module from the installation: without a "PHP" connection in
+    # (empty) settings the call then ends with that error, not with one about the module.
+    mkdir -p "$scratch/config"
+    printf 'x=calc.twice(1)=\n@@ settings\nLong Term = on\n@@ php calc\n<?php ?>\n' >"$scratch/php.txt"
+    out=$(XDG_CONFIG_HOME="$scratch/config" "$root/bin/quorbel-calc" "$scratch/php.txt") || true
+    grep -q "No PHP-connection found" <<<"$out" || fail "the PHP module does not load: $out"
 }
 
 case $kind in
