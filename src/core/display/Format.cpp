@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "display/Radix.h"
 #include "values/Large.h"
@@ -18,8 +20,68 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The text of a real while it is being cut and rounded: on the stack, since a result is written
+// for every formula of a page. Holds what FormatReal makes of any real in FLT form and in FIX
+// form with up to ShortFixPlaces places; longer FIX texts take a std::string.
+class TShortText {
+public:
+    static constexpr size_t npos = std::string::npos;
+    static constexpr size_t Capacity = 64;
+
+    TShortText() = default;
+    explicit TShortText(std::string_view s) { assign(s); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char& operator[](size_t i) { return buf_[i]; }
+    char back() const { return buf_[size_ - 1]; }
+    void pop_back() { --size_; }
+    size_t find(char c) const {
+        const void* hit = std::memchr(buf_, c, size_);
+        return hit ? size_t(static_cast<const char*>(hit) - buf_) : npos;
+    }
+    void assign(std::string_view s) {
+        size_ = 0;
+        append(s);
+    }
+    void append(std::string_view s) {
+        std::memcpy(buf_ + size_, s.data(), s.size());
+        size_ += s.size();
+    }
+    void append(size_t n, char c) {
+        std::memset(buf_ + size_, c, n);
+        size_ += n;
+    }
+    void operator+=(char c) { buf_[size_++] = c; }
+    void insert(size_t at, size_t n, char c) {
+        std::memmove(buf_ + at + n, buf_ + at, size_ - at);
+        std::memset(buf_ + at, c, n);
+        size_ += n;
+    }
+    void erase(size_t at) { size_ = at; }
+    void erase(size_t at, size_t n) {
+        std::memmove(buf_ + at, buf_ + at + n, size_ - at - n);
+        size_ -= n;
+    }
+    std::string_view view() const { return {buf_, size_}; }
+
+private:
+    char buf_[Capacity];
+    size_t size_ = 0;
+};
+
+std::string_view TextOf(const TShortText& t) {
+    return t.view();
+}
+std::string_view TextOf(const std::string& t) {
+    return t;
+}
+
+// FIX places up to which the text fits TShortText (its longest FLT text is 32 characters).
+constexpr int ShortFixPlaces = 24;
+
 // Drops "0"s and then a "." from the end, at most limit characters.
-void TrimZeros(std::string& r, int limit) {
+template <class S> void TrimZeros(S& r, int limit) {
     int removed = 0;
     while (removed < limit && !r.empty() && r.back() == '0') {
         r.pop_back();
@@ -29,8 +91,8 @@ void TrimZeros(std::string& r, int limit) {
 }
 
 // Zeros after the point, then the point; nothing when there is no point.
-void TrimFraction(std::string& r) {
-    if (r.find('.') == std::string::npos) return;
+template <class S> void TrimFraction(S& r) {
+    if (r.find('.') == S::npos) return;
     while (r.back() == '0')
         r.pop_back();
     if (r.back() == '.') r.pop_back();
@@ -38,7 +100,7 @@ void TrimFraction(std::string& r) {
 
 // Adds one to the last digit, carrying leftward over "9"s and the point; a carry out of the
 // leading digit puts a "1" in front of it.
-void RoundUp(std::string& r) {
+template <class S> void RoundUp(S& r) {
     for (size_t i = r.size(); i-- > 0;) {
         char& c = r[i];
         if (c == '.') continue;
@@ -56,7 +118,7 @@ void RoundUp(std::string& r) {
 }
 
 // Cuts R at the digit where the places run out; true when that digit rounds up.
-bool CutToPlaces(std::string& r, const TNumberFormat& format) {
+template <class S> bool CutToPlaces(S& r, const TNumberFormat& format) {
     int places = std::max(format.Places, 0);
     int count = 0;
     bool pointPassed = false;
@@ -82,13 +144,13 @@ bool CutToPlaces(std::string& r, const TNumberFormat& format) {
 }
 
 // FIX: exactly the places as decimals; no point with 0 places.
-void PadDecimals(std::string& r, int places) {
+template <class S> void PadDecimals(S& r, int places) {
     size_t point = r.find('.');
     if (places <= 0) {
-        if (point != std::string::npos) r.erase(point);
+        if (point != S::npos) r.erase(point);
         return;
     }
-    if (point == std::string::npos) {
+    if (point == S::npos) {
         point = r.size();
         r += '.';
     }
@@ -127,26 +189,34 @@ TNumberFormat CurrentNumberFormat() {
     return NumberFormatOf(ValueState().Display.Load());
 }
 
-TRealText FormatReal(double x, const TNumberFormat& format) {
-    if (std::isnan(x)) return {"NAN", ""};
-    if (std::isinf(x)) return {x < 0 ? "-INF" : "INF", ""};
+namespace {
+
+// Steps 1 to 9 of FormatReal for a finite x, building the mantissa in an S.
+template <class S> TRealText FormatFinite(double x, const TNumberFormat& format) {
     // Step 1: sign character, one digit, ".", 14 digits and the exponent.
     char buf[40];
+    char* const digits = buf + 1;
+    buf[0] = x < 0 ? '-' : ' ';
     auto written =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
-    std::string_view s(buf, static_cast<size_t>(written.ptr - buf));
-    size_t ePos = s.find('e');
-    std::string m = (x < 0 ? "-" : " ") + std::string(s.substr(0, ePos));
+        std::to_chars(digits, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
+    const std::string_view s(digits, static_cast<size_t>(written.ptr - digits));
+    const size_t ePos = s.find('e');
+    const std::string_view m(buf, std::min(ePos, s.size()) + 1);
     std::string_view expText = s.substr(ePos + 1);
     if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
     int e = 0;
     std::from_chars(expText.data(), expText.data() + expText.size(), e);
     // Step 2: D is the sign character and the 15 digits.
-    std::string d = m.substr(0, 2) + m.substr(3);
+    char dBuf[40];
+    const size_t dSize = std::min<size_t>(m.size(), 2) + (m.size() > 3 ? m.size() - 3 : 0);
+    std::memcpy(dBuf, m.data(), std::min<size_t>(m.size(), 2));
+    if (m.size() > 3) std::memcpy(dBuf + 2, m.data() + 3, m.size() - 3);
+    std::string_view d(dBuf, dSize);
     long double magnitude = fabsl(x);
-    std::string r, exponent;
+    S r;
+    std::string exponent;
     if (x == 0) {
-        r = " 0"; // step 5
+        r.assign(" 0"); // step 5
     } else if (format.Engineering || magnitude >= PositionalFrom) {
         // Step 3: the point goes before position p of D.
         int p;
@@ -161,8 +231,8 @@ TRealText FormatReal(double x, const TNumberFormat& format) {
             p = 5 + rest;
             e = e - rest - 2;
         }
-        r = d;
-        if (p >= 1 && p <= static_cast<int>(r.size())) r.insert(static_cast<size_t>(p - 1), ".");
+        r.assign(d);
+        if (p >= 1 && p <= static_cast<int>(r.size())) r.insert(static_cast<size_t>(p - 1), 1, '.');
         TrimZeros(r, 17 - p);
         if (static_cast<int>(r.size()) < p) {
             size_t lead = 0;
@@ -177,13 +247,15 @@ TRealText FormatReal(double x, const TNumberFormat& format) {
     } else {
         // Step 4: 0. and the digits, or the scientific form for tiny numbers.
         while (d.size() > 1 && d.back() == '0')
-            d.pop_back();
-        r = x < 0 ? "-" : "";
+            d.remove_suffix(1);
         if (std::abs(e) > 14) {
-            r = m;
+            r.assign(m);
             exponent = std::to_string(e);
         } else {
-            r += "0." + std::string(static_cast<size_t>(std::abs(e) - 1), '0') + d.substr(1);
+            r.assign(x < 0 ? "-" : "");
+            r.append("0.");
+            r.append(static_cast<size_t>(std::abs(e) - 1), '0');
+            r.append(d.substr(1));
         }
     }
     // Steps 6 to 9: places, rounding on the string, trailing zeros, leading blank.
@@ -192,7 +264,16 @@ TRealText FormatReal(double x, const TNumberFormat& format) {
     if (roundUp) RoundUp(r);
     if (format.Flt) TrimFraction(r);
     if (!r.empty() && r[0] == ' ') r.erase(0, 1);
-    return {r, exponent};
+    return {std::string(TextOf(r)), std::move(exponent)};
+}
+
+} // namespace
+
+TRealText FormatReal(double x, const TNumberFormat& format) {
+    if (std::isnan(x)) return {"NAN", ""};
+    if (std::isinf(x)) return {x < 0 ? "-INF" : "INF", ""};
+    if (format.Flt || format.Places <= ShortFixPlaces) return FormatFinite<TShortText>(x, format);
+    return FormatFinite<std::string>(x, format);
 }
 
 TRealText FormatReal(double x) {
@@ -214,7 +295,7 @@ TResultText ResultText(const TNumber& value) {
             return out;
         }
         TRealText t = FormatReal(x);
-        SetResultNumber(out, t.Mantissa, t.Exponent);
+        SetResultNumber(out, std::move(t.Mantissa), t.Exponent);
         return out;
     }
     if (value.Has(nkText)) {
