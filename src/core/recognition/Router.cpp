@@ -64,8 +64,13 @@ void TRouter::CleanUpAndReset() {
     ScanCol = 0;
     ScanRow = 0;
     Blocks.clear();
-    std::fill(Links.begin(), Links.end(), TLink{});
-    std::fill(Marks.begin(), Marks.end(), 0);
+    // Links and marks of the last routing lie inside the area it linked and marked: clearing
+    // that leaves both lists empty.
+    for (int col = 0; col <= linkedRight_; ++col)
+        std::fill_n(&Links[size_t(TEditText::Index(col, 0))], linkedBottom_ + 1, TLink{});
+    linkedRight_ = linkedBottom_ = -1;
+    std::fill_n(Marks.begin(), markEnd_, 0);
+    markEnd_ = 0;
     int markEnd = 0;
 
     // One pass over the plane, a cell at a time as a 64-bit word: Ch in byte 0, the flags
@@ -305,6 +310,8 @@ void TRouter::Link(int col, int row) {
         head_ = {col, row};
     } else {
         TLink& l = Links[TEditText::Index(last_.Col, last_.Row)];
+        linkedRight_ = std::max(linkedRight_, last_.Col);
+        linkedBottom_ = std::max(linkedBottom_, last_.Row);
         l.HasNext = 1;
         l.Col = uint8_t(col);
         l.Row = uint8_t(row);

@@ -108,6 +108,9 @@ private:
     TCellPos last_;
     // The marked area found by the reset; the search for the next block stays inside it.
     int markEnd_ = 0;
+    // The last column and row that hold a link (-1: none); the reset clears only up to them.
+    int linkedRight_ = -1;
+    int linkedBottom_ = -1;
 };
 
 // The blocks of the last RouteAll, one line each: "block L,T..R,B start C,R".
