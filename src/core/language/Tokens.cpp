@@ -1,6 +1,7 @@
 #include "language/Tokens.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "language/SymbolList.h"
@@ -50,6 +51,10 @@ public:
                 Entry(FunctionName(code)).Function = uint8_t(code);
         std::sort(words_.begin(), words_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (int c = 0; c <= 256; ++c)
+            from_[size_t(c)] =
+                uint16_t(std::count_if(words_.begin(), words_.end(),
+                                       [c](const auto& e) { return uint8_t(e.first[0]) < c; }));
     }
 
     TWordCodes Find(std::string_view word) const {
@@ -60,10 +65,13 @@ public:
             lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
         }
         const std::string_view key(lower, word.size());
-        const auto it =
-            std::lower_bound(words_.begin(), words_.end(), key,
-                             [](const auto& e, std::string_view k) { return e.first < k; });
-        return it != words_.end() && it->first == key ? it->second : TWordCodes{};
+        // Most names a page uses are no reserved word: the words of the same first letter
+        // are few, and often none.
+        const auto first = words_.begin() + from_[uint8_t(lower[0])];
+        const auto last = words_.begin() + from_[size_t(uint8_t(lower[0])) + 1];
+        const auto it = std::lower_bound(
+            first, last, key, [](const auto& e, std::string_view k) { return e.first < k; });
+        return it != last && it->first == key ? it->second : TWordCodes{};
     }
 
 private:
@@ -74,6 +82,8 @@ private:
     }
 
     std::vector<std::pair<std::string, TWordCodes>> words_;
+    // words_[from_[c]] is the first word whose first byte is c or greater.
+    std::array<uint16_t, 257> from_{};
 };
 
 const TWordTable& WordTable() {

@@ -116,8 +116,11 @@ constexpr std::string_view FunctionNames[] = {
     "cusum",  "trans",  "diff",   "lquart", "uquart", "qran",   "aver",  "addon", "bin",    "oct",
     "hex",    "dim",    "cols",   "rows",   "dtime",  "dtimef", "det",   "invx",  "sqrt"};
 
+// The first letter rules out most words before any comparison of the whole name.
 template <size_t N> bool InList(const std::string_view (&list)[N], std::string_view name) {
-    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+    for (const std::string_view w : list)
+        if (w.size() == name.size() && w[0] == name[0] && w == name) return true;
+    return false;
 }
 
 } // namespace
