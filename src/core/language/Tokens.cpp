@@ -51,10 +51,12 @@ public:
                 Entry(FunctionName(code)).Function = uint8_t(code);
         std::sort(words_.begin(), words_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (int c = 0; c <= 256; ++c)
-            from_[size_t(c)] =
-                uint16_t(std::count_if(words_.begin(), words_.end(),
-                                       [c](const auto& e) { return uint8_t(e.first[0]) < c; }));
+        size_t i = 0;
+        for (size_t c = 0; c <= 256; ++c) {
+            while (i < words_.size() && uint8_t(words_[i].first[0]) < c)
+                ++i;
+            from_[c] = uint16_t(i);
+        }
     }
 
     TWordCodes Find(std::string_view word) const {

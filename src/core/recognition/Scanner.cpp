@@ -1,6 +1,7 @@
 #include "recognition/Scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "calc/Errors.h"
@@ -116,11 +117,29 @@ constexpr std::string_view FunctionNames[] = {
     "cusum",  "trans",  "diff",   "lquart", "uquart", "qran",   "aver",  "addon", "bin",    "oct",
     "hex",    "dim",    "cols",   "rows",   "dtime",  "dtimef", "det",   "invx",  "sqrt"};
 
-// The first letter rules out most words before any comparison of the whole name.
-template <size_t N> bool InList(const std::string_view (&list)[N], std::string_view name) {
-    for (const std::string_view w : list)
-        if (w.size() == name.size() && w[0] == name[0] && w == name) return true;
-    return false;
+// A lower-case word of up to eight letters as one number, its first letter in the lowest byte.
+constexpr uint64_t WordKey(std::string_view w) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < w.size() && i < 8; ++i)
+        key |= uint64_t(uint8_t(w[i])) << (8 * i);
+    return key;
+}
+
+// A word list as sorted keys: a name is looked up with one search among numbers.
+template <size_t N>
+constexpr std::array<uint64_t, N> SortedKeys(const std::string_view (&list)[N]) {
+    std::array<uint64_t, N> keys{};
+    for (size_t i = 0; i < N; ++i)
+        keys[i] = WordKey(list[i]);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+constexpr auto WordOperatorKeys = SortedKeys(WordOperators);
+constexpr auto FunctionNameKeys = SortedKeys(FunctionNames);
+
+template <size_t N> bool InList(const std::array<uint64_t, N>& keys, std::string_view name) {
+    return !name.empty() && std::binary_search(keys.begin(), keys.end(), WordKey(name));
 }
 
 } // namespace
@@ -311,17 +330,24 @@ bool TScanner::Put(TXChar item) {
 
 bool TScanner::PutAt(TXChar item, TCellPos pos) {
     if (failed_) return false;
+    if ((count_ >= std::min(Limit, MaxItems) || size_t(count_) + 1 >= items_.size()) && !MakeRoom())
+        return false;
+    item.SourceCol = uint8_t(pos.Col);
+    item.SourceRow = uint8_t(pos.Row);
+    item.Spare = 0;
+    items_[count_++] = item;
+    return true;
+}
+
+// Room for one more item, kept apart from PutAt, which runs for every item: the stream full
+// fails with error 100, else it grows so that one empty item always follows it.
+bool TScanner::MakeRoom() {
     if (count_ >= std::min(Limit, MaxItems)) {
         page_.Feedback().Beep();
         Fail(ErrStreamFull);
         return false;
     }
-    // One empty item always follows the stream.
     if (size_t(count_) + 1 >= items_.size()) items_.resize(items_.size() * 2);
-    item.SourceCol = uint8_t(pos.Col);
-    item.SourceRow = uint8_t(pos.Row);
-    item.Spare = 0;
-    items_[count_++] = item;
     return true;
 }
 
@@ -612,10 +638,10 @@ void TScanner::Identifier(bool member, bool afterDef) {
 
     const bool fits = plain && length < int(sizeof name);
     const std::string_view word(name, fits ? size_t(length) : 0);
-    if (fits && InList(WordOperators, word)) {
+    if (fits && InList(WordOperatorKeys, word)) {
         if (multAt >= 0) items_[multAt].Ch = ' ';
         valuePending_ = false;
-    } else if ((fits && InList(FunctionNames, word)) || (length == 1 && firstCode == SumSign) ||
+    } else if ((fits && InList(FunctionNameKeys, word)) || (length == 1 && firstCode == SumSign) ||
                (multIndex_ >= 0 && ItemCode(items_[multIndex_]) == TS::Root)) {
         valuePending_ = false;
     } else {

@@ -114,6 +114,7 @@ private:
 
     bool Put(TXChar item);
     bool PutAt(TXChar item, TCellPos pos);
+    bool MakeRoom();
     void PutSep() { Put(Made(';')); }
     void PutCopy(const TXChar& cell);
     void PutBracket(char ch);
