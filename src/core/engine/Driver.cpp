@@ -1,6 +1,7 @@
 #include "engine/Driver.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 
 #include "boxes/ResultFormat.h"
@@ -293,10 +294,12 @@ void TCalcDriver::EraseResults(const TRect* extent) {
     // Results lie inside the used extent of the page; so does whatever is left after them.
     const TRect used = extent ? *extent : page_.UsedExtent();
     const int cols = used.Right + 1, rows = used.Bottom + 1;
+    // The result flag tested in the cell as one word (the flags are its bytes 1 to 3).
+    constexpr uint64_t resultBit = uint64_t(XF::Result) << 8;
     for (int col = 0; col < cols; ++col) {
         for (int row = 0; row < rows; ++row) {
             TXChar& c = page_.Cell(col, row);
-            if (c.IsZero() || !c.Has(XF::Result)) continue;
+            if (!(std::bit_cast<uint64_t>(c) & resultBit)) continue;
             if (c.Ch == RootChar && c.Has(XF::SymbolFont)) {
                 const TXOverlay o = page_.Over(col, row);
                 for (int r = o.RootTop; r <= o.RootBottom && r < PageRows; ++r)
@@ -310,7 +313,8 @@ void TCalcDriver::EraseResults(const TRect* extent) {
     int usedCol = 0, usedRow = 0;
     for (int col = 0; col < cols; ++col)
         for (int row = rows - 1; row >= 0; --row)
-            if (!page_.Cell(col, row).IsZero() || !page_.Over(col, row).IsZero()) {
+            if ((std::bit_cast<uint64_t>(page_.Cell(col, row)) |
+                 std::bit_cast<uint64_t>(page_.Over(col, row))) != 0) {
                 usedCol = col;
                 usedRow = std::max(usedRow, row);
                 break;

@@ -218,6 +218,8 @@ bool TRouter::IsRowStop(const TXChar& c, int bracketCol, int row) const {
 
 void TRouter::VerticalCheck(int col, int row, bool& up, bool& down) const {
     const TXChar& c = page_.Cell(col, row);
+    // An empty cell in both planes says nothing either way.
+    if (AllZero(c) && page_.Over(col, row).IsZero()) return;
     if (!c.Has(XF::Result | XF::Remark)) {
         if (c.Has(XF::TallMiddle)) {
             up = down = true;
