@@ -313,6 +313,16 @@ bool ReadRealText(std::string_view text, long double& out) {
         if (text[i] != '0') seenNonZero = true;
         if (seenNonZero) ++leadingWhole;
     }
+    // A whole number of up to 19 digits is below 2^64: exact in 64 bits and in the extended
+    // format, as the general reading would give it.
+    if (i == n && digits > 0 && digits <= 19) {
+        uint64_t whole = 0;
+        for (size_t k = start; k < n; ++k)
+            whole = whole * 10 + uint64_t(text[k] - '0');
+        const long double value = static_cast<long double>(whole);
+        out = negative ? -value : value;
+        return true;
+    }
     if (i < n && text[i] == '.')
         for (++i; i < n && IsDigit(text[i]); ++i)
             ++digits;
