@@ -62,8 +62,11 @@ TToken* TParser::FormulaTarget(const TLex& name) {
 bool TParser::Formula() {
     const TLex& first = Cur();
     bool registered = false;
-    for (size_t k = at_; !FormulaEnds(lex_[k].Kind); ++k)
+    size_t k = at_;
+    for (; !FormulaEnds(lex_[k].Kind); ++k)
         if (lex_[k].Flags & LF::Registered) registered = true;
+    // About one instruction a token: the code of a formula is allocated once.
+    const size_t tokens = k - at_;
 
     TToken* target = nullptr;
     if (first.Kind == LX::Def) {
@@ -89,6 +92,7 @@ bool TParser::Formula() {
         } else {
             owner_ = target;
             tail_ = nullptr;
+            target->Compiled.reserve(tokens);
             if (!Expression(target->Compiled)) return false;
             if (IsOp(Cur(), TC::Assign)) {
                 target->Flags |= TF::ShowResult;
