@@ -341,7 +341,7 @@ bool TScanner::PutAt(TXChar item, TCellPos pos) {
 
 // Room for one more item, kept apart from PutAt, which runs for every item: the stream full
 // fails with error 100, else it grows so that one empty item always follows it.
-bool TScanner::MakeRoom() {
+[[gnu::noinline]] bool TScanner::MakeRoom() {
     if (count_ >= std::min(Limit, MaxItems)) {
         page_.Feedback().Beep();
         Fail(ErrStreamFull);

@@ -66,14 +66,6 @@ void TEditText::Reset() {
     UsedRow = 0;
 }
 
-TXChar TEditText::ReadCell(int col, int row) const {
-    if (!InPage(col, row)) return {};
-    const TXChar& c = Cell(col, row);
-    // Readers of formulas must never see remarks or the results of the last calculation.
-    if (c.Has(XF::Remark | XF::Result)) return {};
-    return c;
-}
-
 bool TEditText::IsEmpty(int col, int row) const {
     if (!InPage(col, row)) return true;
     return ReadCell(col, row).IsZero() && Over(col, row).IsZero();

@@ -233,7 +233,13 @@ public:
     void RaiseExtents(int col, int row);
 
     void Reset();
-    TXChar ReadCell(int col, int row) const;
+    // The cell as the readers of formulas see it: never a remark or a result of the last
+    // calculation; empty outside the page.
+    TXChar ReadCell(int col, int row) const {
+        if (!InPage(col, row)) return {};
+        const TXChar& c = Cell(col, row);
+        return c.Has(XF::Remark | XF::Result) ? TXChar{} : c;
+    }
     bool IsEmpty(int col, int row) const;
     bool TestFlag(int col, int row, int bit) const;
     bool WriteChar(uint8_t ch, int col, int row, int* columnWritten = nullptr);
