@@ -253,6 +253,11 @@ int TRouter::ScanRight(int from, int row, int space, int right, bool& up, bool& 
     int gap = 0;
     for (int x = from + 1; x <= page_.MaxCol; ++x) {
         const TXChar& c = page_.Cell(x, row);
+        if (AllZero(c) && page_.Over(x, row).IsZero()) {
+            // An empty cell: part of the gap, and nothing for the vertical check.
+            if (++gap >= space) break;
+            continue;
+        }
         if (!IsContent(c) && !(page_.Over(x, row).LockFlags & LockUnlocked)) {
             if (++gap >= space) break;
         } else {
@@ -274,6 +279,10 @@ bool TRouter::RowSpan(int col, int row, int& left, int& right, bool& extendsUp, 
     int last = col;
     for (int x = col; x >= 0; --x) {
         const TXChar& c = page_.Cell(x, row);
+        if (AllZero(c) && page_.Over(x, row).IsZero()) {
+            if (++gap >= space) break;
+            continue;
+        }
         if (IsContent(c)) {
             last = x;
             gap = 0;
