@@ -153,18 +153,18 @@ void LexStream(const TXChar* items, int count, std::vector<TLex>& out) {
             ++end;
         const TXChar& first = items[i];
         const uint16_t k = ItemCode(first);
-        TLex l;
+        if (k == 0 || k == ' ') {
+            // The slot of an integral's result request, or a cancelled multiplication.
+            i = end;
+            continue;
+        }
+        TLex& l = out.emplace_back();
         l.Col = first.SourceCol;
         l.Row = first.SourceRow;
         for (int j = i; j < end; ++j)
             if (items[j].RouteFlags & RouteRegistered) l.Flags |= LF::Registered;
         if (first.Has(XF::Member)) l.Flags |= LF::Member;
 
-        if (k == 0 || k == ' ') {
-            // The slot of an integral's result request, or a cancelled multiplication.
-            i = end;
-            continue;
-        }
         if (k == ':' && first.Has(XF::BlockStart)) {
             l.Kind = LX::Formula;
         } else if (k == '@' || IsPlainLetter(k) || IsSymbolLetter(k) || k == '!') {
@@ -197,7 +197,6 @@ void LexStream(const TXChar* items, int count, std::vector<TLex>& out) {
         } else if (!SymbolToken(k, l)) {
             l.Kind = LX::Unknown;
         }
-        out.push_back(std::move(l));
         i = end;
     }
     TLex last;
