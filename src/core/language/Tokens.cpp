@@ -113,6 +113,70 @@ uint8_t WordOperatorCode(std::string_view word) {
     return ReservedWord(word).Operator;
 }
 
+namespace {
+
+// The sanitizers must see every token's memory come and go.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool KeepTokenBlocks = false;
+#else
+constexpr bool KeepTokenBlocks = true;
+#endif
+
+// The blocks of released tokens, at most MaxBlocks of them (about 2.5 MB), given back when
+// the thread ends.
+struct TTokenBlocks {
+    static constexpr size_t MaxBlocks = 8192;
+    struct TBlock {
+        TBlock* Next;
+    };
+    TBlock* Head = nullptr;
+    size_t Count = 0;
+    ~TTokenBlocks();
+};
+
+thread_local TTokenBlocks tokenBlocks;
+// Set once the thread's list has ended: tokens released after that (by objects of static
+// duration) go straight back to the heap.
+thread_local bool tokenBlocksEnded = false;
+
+TTokenBlocks::~TTokenBlocks() {
+    tokenBlocksEnded = true;
+    while (Head) {
+        TBlock* next = Head->Next;
+        ::operator delete(Head);
+        Head = next;
+    }
+    Count = 0;
+}
+
+} // namespace
+
+void* TToken::operator new(size_t size) {
+    if (KeepTokenBlocks && size == sizeof(TToken) && !tokenBlocksEnded) {
+        TTokenBlocks& blocks = tokenBlocks;
+        if (TTokenBlocks::TBlock* b = blocks.Head) {
+            blocks.Head = b->Next;
+            --blocks.Count;
+            return b;
+        }
+    }
+    return ::operator new(size);
+}
+
+void TToken::operator delete(void* block, size_t size) {
+    if (KeepTokenBlocks && size == sizeof(TToken) && !tokenBlocksEnded) {
+        TTokenBlocks& blocks = tokenBlocks;
+        if (blocks.Count < TTokenBlocks::MaxBlocks) {
+            auto* b = static_cast<TTokenBlocks::TBlock*>(block);
+            b->Next = blocks.Head;
+            blocks.Head = b;
+            ++blocks.Count;
+            return;
+        }
+    }
+    ::operator delete(block);
+}
+
 // The chain is released front to back without recursion; each token releases its own
 // sub-list and scope, which are one level deep.
 void ReleaseChain(TToken* first) {

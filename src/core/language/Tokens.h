@@ -220,6 +220,11 @@ public:
     bool HasFlag(uint32_t f) const { return (Flags & f) != 0; }
     // A user function, or a forward declaration (whose Partner is the function).
     bool IsFunction() const { return Class == tcFunction; }
+
+    // Every calculation makes and releases a few tokens per formula: each thread keeps the
+    // blocks of the tokens it released for the next ones it makes.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 };
 
 // Releases a token chain from its first token, sub-lists included.
