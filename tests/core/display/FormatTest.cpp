@@ -48,6 +48,13 @@ TEST_F(FormatTest, FormatReal) {
         {9.5, "FIX", 0, "10", ""},
         {0.4, "FIX", 0, "0", ""},
         {1e20, "FIX", 2, "100000000000000.00", "6"},
+        // FIX with many places (high precision allows up to 255): the longest texts, a carry
+        // through all of them, and past 24 places, where the text no longer fits on the stack.
+        {1e20, "FIX", 24, "100000000000000.000000000000000000000000", "6"},
+        {-1.23456789e-14, "FIX", 24, "-0.000000000000012345678900", ""},
+        {-9.9999999999999995, "FIX", 24, "-10.000000000000000000000000", ""},
+        {-1.23456789e-14, "FIX", 25, "-0.0000000000000123456789000", ""},
+        {2.0 / 3, "FIX", 40, "0.6666666666666670000000000000000000000000", ""},
         // FLT: places count significant digits; integer digits are never cut.
         {1.0 / 3, "FLT", 6, "0.333333", ""},
         {2.0 / 3, "FLT", 6, "0.666667", ""},
