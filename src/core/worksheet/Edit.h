@@ -4,6 +4,7 @@
 // worksheet clipboard read and write.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,8 +60,13 @@ struct TXChar {
     uint8_t SourceRow = 0;
     uint8_t Spare = 0;
 
+    // One load of the cell's first four bytes (Ch, then the flag bytes): every reader of the
+    // page asks this of every cell it looks at.
     uint32_t Flags() const {
-        return uint32_t(FlagBytes[0]) | uint32_t(FlagBytes[1]) << 8 | uint32_t(FlagBytes[2]) << 16;
+        static_assert(std::endian::native == std::endian::little);
+        uint32_t word;
+        std::memcpy(&word, this, sizeof word);
+        return word >> 8;
     }
     void SetFlags(uint32_t f) {
         FlagBytes[0] = uint8_t(f);
