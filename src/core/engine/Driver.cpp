@@ -297,7 +297,16 @@ void TCalcDriver::EraseResults(const TRect* extent) {
     // The result flag tested in the cell as one word (the flags are its bytes 1 to 3).
     constexpr uint64_t resultBit = uint64_t(XF::Result) << 8;
     for (int col = 0; col < cols; ++col) {
+        const TXChar* column = &page_.Cells[size_t(TEditText::Index(col, 0))];
         for (int row = 0; row < rows; ++row) {
+            // Results are few: step over four cells without one at a time.
+            while (row + 4 <= rows && ((std::bit_cast<uint64_t>(column[row]) |
+                                        std::bit_cast<uint64_t>(column[row + 1]) |
+                                        std::bit_cast<uint64_t>(column[row + 2]) |
+                                        std::bit_cast<uint64_t>(column[row + 3])) &
+                                       resultBit) == 0)
+                row += 4;
+            if (row == rows) break;
             TXChar& c = page_.Cell(col, row);
             if (!(std::bit_cast<uint64_t>(c) & resultBit)) continue;
             if (c.Ch == RootChar && c.Has(XF::SymbolFont)) {
