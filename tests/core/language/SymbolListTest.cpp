@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,41 @@ TEST(Lists, SubListsKeepTheirOrder) {
     TToken* first = TRList::StartSubList(owner);
     first->Name = "0";
     EXPECT_EQ(Names(owner.SubList), (std::vector<std::string>{"0", "a", "b", "c"}));
+}
+
+// Tokens keep the memory of released ones per thread: a token may be made on one thread and
+// released on another, also after the thread that made it has ended, and a token made from a
+// released one's memory starts empty.
+TEST(Lists, TokensOutliveTheThreadThatMadeThem) {
+    TToken owner;
+    std::thread making([&owner] {
+        TToken* t = TRList::StartSubList(owner);
+        for (int i = 0; i < 100; ++i) {
+            t->Name = "t" + std::to_string(i);
+            t = TRList::AppendAfter(*t);
+        }
+        t->Name = "last";
+    });
+    making.join();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i)
+        expected.push_back("t" + std::to_string(i));
+    expected.push_back("last");
+    EXPECT_EQ(Names(owner.SubList), expected);
+
+    std::thread releasing([&owner] { ReleaseChain(std::exchange(owner.SubList, nullptr)); });
+    releasing.join();
+    for (int round = 0; round < 2; ++round) {
+        TToken* t = TRList::StartSubList(owner);
+        EXPECT_TRUE(t->Name.empty());
+        EXPECT_EQ(t->Next, nullptr);
+        EXPECT_EQ(t->SubList, nullptr);
+        EXPECT_TRUE(t->Compiled.empty());
+        t->Name = "again";
+        TRList::AppendAfter(*t)->Name = "and again";
+        EXPECT_EQ(Names(owner.SubList), (std::vector<std::string>{"again", "and again"}));
+        ReleaseChain(std::exchange(owner.SubList, nullptr));
+    }
 }
 
 TEST(ReservedNames, AreTheFunctionNamesInAnyCaseAndProgramPageCaptions) {
