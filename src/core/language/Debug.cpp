@@ -380,8 +380,7 @@ bool TDebugger::Hold(const TToken& at, bool atBreak, const TRList* locals) {
     return true;
 }
 
-TDebugger::TStepOverScope::TStepOverScope(TDebugger* d) {
-    if (!d || !d->Stepping()) return;
+void TDebugger::TStepOverScope::Begin(TDebugger* d) {
     std::lock_guard lock(d->mutex_);
     if (!d->stepMode_ || !d->stepOver_) return;
     d->stepMode_ = d->stepOver_ = false;
@@ -390,8 +389,7 @@ TDebugger::TStepOverScope::TStepOverScope(TDebugger* d) {
     generation_ = d->generation_;
 }
 
-TDebugger::TStepOverScope::~TStepOverScope() {
-    if (!debugger_) return;
+void TDebugger::TStepOverScope::End() {
     std::lock_guard lock(debugger_->mutex_);
     // A command given inside the call has the last word.
     if (debugger_->generation_ != generation_) return;

@@ -151,14 +151,24 @@ public:
 
     // Step Over runs a call as one statement: stepping is off while it runs and comes back
     // after it, unless a command meanwhile chose otherwise.
+    // Every call passes here: without a single step in force it costs one test.
     class TStepOverScope {
     public:
-        explicit TStepOverScope(TDebugger* d);
-        ~TStepOverScope();
+        explicit TStepOverScope(TDebugger* d) {
+            if (d && d->Stepping()) [[unlikely]]
+                Begin(d);
+        }
+        ~TStepOverScope() {
+            if (debugger_) [[unlikely]]
+                End();
+        }
         TStepOverScope(const TStepOverScope&) = delete;
         TStepOverScope& operator=(const TStepOverScope&) = delete;
 
     private:
+        void Begin(TDebugger* d);
+        void End();
+
         TDebugger* debugger_ = nullptr;
         uint64_t generation_ = 0;
     };

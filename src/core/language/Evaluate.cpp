@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "language/Debug.h"
-#include "language/EvaluatorQuick.h"
+#include "language/EvaluatorCalls.h"
 #include "pages/DataSheet.h"
 #include "values/Fields.h"
 #include "values/Large.h"
@@ -118,8 +118,7 @@ bool ICalcServices::CallScript(int pageIndex, const std::string& function,
 
 TProCalc::TProCalc(TLanguageState& state, ICalcServices* services)
     : state_(state), services_(services ? services : &noServices_),
-      break_(&ProgramState().BreakRequested), errors_(&Errors()),
-      debugger_(services_->Debugger()) {
+      break_(&ProgramState().BreakRequested), errors_(&Errors()), debugger_(services_->Debugger()) {
     zero_.SetReal(0);
     Reserve(64);
     for (const auto& m : state_.Modules) {
@@ -341,9 +340,8 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             if (!QuickOperand(q.A, a)) break;
             if (q.While && CheckBreak(*q.At)) return false;
             PushReal(a);
-            if (q.CallAfter && !Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee))
-                return false;
-            pc = size_t(q.CallAfter && Stepping() ? q.Raw : q.Next);
+            if (q.CallAfter) goto call;
+            pc = size_t(q.Next);
             continue;
         }
         case TQ::Arith: {
@@ -353,10 +351,8 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
                 const int done = LargeStep(q, holds);
                 if (done < 0) return false;
                 if (done == 0) break;
-                if (q.CallAfter &&
-                    !Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee))
-                    return false;
-                pc = size_t(q.CallAfter && Stepping() ? q.Raw : q.Next);
+                if (q.CallAfter) goto call;
+                pc = size_t(q.Next);
                 continue;
             }
             if (q.Relational) {
@@ -368,9 +364,8 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
                 if (q.While && CheckBreak(*q.At)) return false;
                 PushReal(r);
             }
-            if (q.CallAfter && !Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee))
-                return false;
-            pc = size_t(q.CallAfter && Stepping() ? q.Raw : q.Next);
+            if (q.CallAfter) goto call;
+            pc = size_t(q.Next);
             continue;
         }
         case TQ::Store: {
@@ -428,7 +423,9 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             continue;
         }
         case TQ::Call:
-            if (!Invoke(*q.Target, *q.At, sp_ - size_t(q.Jump), q.Jump, &q.Callee)) return false;
+        call:
+            // (Push and Arith with CallAfter come here once their value is on the stack.)
+            if (!QuickCall(q)) return false;
             pc = size_t(Stepping() ? q.Raw : q.Next);
             continue;
         case TQ::ResultTop: {

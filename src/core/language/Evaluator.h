@@ -205,9 +205,14 @@ private:
     bool Binary(const TInstr& in);
     bool Negate(const TInstr& in);
     bool Call(const TInstr& in);
-    // callee: where a call site keeps the fast form of the function's body.
+    // callee, called: where a call site keeps the fast form of the function's body and the
+    // function it calls.
     bool Invoke(TToken& function, const TToken& at, size_t argBase, int argc,
-                const TQuickCode** callee = nullptr);
+                const TQuickCode** callee = nullptr, TToken** called = nullptr);
+    [[gnu::always_inline]] bool Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
+                                         const TQuickCode* quick);
+    bool ActivateExpression(TToken& fn, size_t argBase);
+    [[gnu::always_inline]] bool QuickCall(const TQuick& q);
     bool SpreadCall(TToken& function, const TToken& at, std::vector<const TNumber*>& args,
                     TNumber& result);
     bool ScriptCall(const TInstr& in);
@@ -221,7 +226,11 @@ private:
     void Save(TToken& variable, TActivation& act);
     // Save of a variable not yet saved in the activation (a parameter).
     void SaveNew(TToken& variable);
+    TSaved& NewSaved();
+    void SaveWhole(TToken& variable);
     void RestoreTo(size_t saveBase);
+    void Restore(const TSaved& s, size_t i);
+    static void SetFields(TNumber& v, const TSaved& s);
     bool Define(const TInstr& in, TActivation& act);
     bool Let(const TInstr& in);
     bool Next(const TInstr& in);
@@ -258,7 +267,9 @@ private:
     std::vector<TSlot> slots_;
     std::vector<std::unique_ptr<TSimple>> objects_;
     size_t sp_ = 0;
+    // The values set aside, in saved_ below savedTop_ (the vector only grows).
     std::vector<TSaved> saved_;
+    size_t savedTop_ = 0;
     std::vector<std::unique_ptr<TSimple>> savedWhole_;
     // The field constructors being read, innermost last.
     std::vector<TBuilder> builders_;

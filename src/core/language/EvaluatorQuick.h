@@ -103,8 +103,10 @@ struct TProCalc::TQuick {
     int32_t Next = 0;             // where the code goes on; for CondJump when the condition holds
     int32_t Jump = 0;             // CondJump: where it goes on otherwise; Call: the arguments
     int32_t Raw = 0;              // the next instruction, statement marks not passed over
-    // A call's function body in its fast form, once the call has run.
+    // A call's function body in its fast form and the function (a forward's body), once the
+    // call has run.
     mutable const std::vector<TQuick>* Callee = nullptr;
+    mutable TToken* Function = nullptr;
 };
 
 // A variable that holds nothing but a number (or nothing) takes a real by its fields alone.

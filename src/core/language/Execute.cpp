@@ -1,13 +1,8 @@
-// The evaluator's calls and statements.
-//
-// A user function's parameters and local variables are tokens of its local list, shared by
-// every activation. A call therefore sets their current values aside (parameters when it
-// starts, a local when its "define" first runs) and puts them back when it returns, so that a
-// recursive call never disturbs the values of the one that called it. A value that is only a
-// number is set aside by its fields; any other is swapped into a kept object, never copied.
+// The evaluator's calls and statements. How a call sets the values of its function's variables
+// aside and puts them back: EvaluatorCalls.h.
 
 #include "language/Debug.h"
-#include "language/EvaluatorQuick.h"
+#include "language/EvaluatorCalls.h"
 #include "values/Fields.h"
 
 namespace quorbel {
@@ -20,57 +15,34 @@ bool HoldsParts(const TNumber& v) {
 
 } // namespace
 
-inline void TProCalc::SaveNew(TToken& variable) {
-    TSaved s;
+void TProCalc::SaveWhole(TToken& variable) {
+    const size_t i = savedTop_;
+    if (savedWhole_.size() <= i) savedWhole_.resize(i + 1);
+    if (!savedWhole_[i]) savedWhole_[i] = std::make_unique<TSimple>();
+    SwapValues(variable, *savedWhole_[i]);
+    TSaved& s = NewSaved();
     s.Variable = &variable;
-    s.Whole = HoldsParts(variable) || (variable.DebugFlags & DF::Traced);
-    if (s.Whole) {
-        const size_t i = saved_.size();
-        if (savedWhole_.size() <= i) savedWhole_.resize(i + 1);
-        if (!savedWhole_[i]) savedWhole_[i] = std::make_unique<TSimple>();
-        SwapValues(variable, *savedWhole_[i]);
-    } else {
-        s.Value = variable.Value;
-        s.IntValue = variable.IntValue;
-        s.Exponent = variable.Exponent;
-        s.Capacity = variable.Capacity;
-        s.HighIndex = variable.HighIndex;
-        s.IntWidth = variable.IntWidth;
-        s.FracWidth = variable.FracWidth;
-        s.Negative = variable.Negative;
-        s.Kind = variable.Kind;
-    }
-    saved_.push_back(s);
+    s.Whole = true;
 }
 
 inline void TProCalc::Save(TToken& variable, TActivation& act) {
-    for (size_t i = act.SaveBase; i < saved_.size(); ++i)
+    for (size_t i = act.SaveBase; i < savedTop_; ++i)
         if (saved_[i].Variable == &variable) return;
     SaveNew(variable);
 }
 
-inline void TProCalc::RestoreTo(size_t saveBase) {
-    while (saved_.size() > saveBase) {
-        const TSaved& s = saved_.back();
-        TToken& v = *s.Variable;
-        if ((v.DebugFlags & DF::Traced) && debugger_) debugger_->Leaving(v);
-        if (s.Whole) {
-            TSimple& kept = *savedWhole_[saved_.size() - 1];
-            SwapValues(v, kept);
-            if (HoldsParts(kept)) kept.Clear();
-        } else {
-            if (HoldsParts(v)) v.Clear();
-            v.Value = s.Value;
-            v.IntValue = s.IntValue;
-            v.Exponent = s.Exponent;
-            v.Capacity = s.Capacity;
-            v.HighIndex = s.HighIndex;
-            v.IntWidth = s.IntWidth;
-            v.FracWidth = s.FracWidth;
-            v.Negative = s.Negative;
-            v.Kind = s.Kind;
-        }
-        saved_.pop_back();
+// The value set aside in saved_[i] goes back into its variable, which was traced or holds
+// more than a number.
+void TProCalc::Restore(const TSaved& s, size_t i) {
+    TToken& v = *s.Variable;
+    if ((v.DebugFlags & DF::Traced) && debugger_) debugger_->Leaving(v);
+    if (s.Whole) {
+        TSimple& kept = *savedWhole_[i];
+        SwapValues(v, kept);
+        if (HoldsParts(kept)) kept.Clear();
+    } else {
+        if (HoldsParts(v)) v.Clear();
+        SetFields(v, s);
     }
 }
 
@@ -145,7 +117,7 @@ bool TProCalc::CallFunction(TToken& function, const TToken& at,
 
 // The arguments lie in the slots from argBase; the function's value is left in argBase.
 bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc,
-                      const TQuickCode** callee) {
+                      const TQuickCode** callee, TToken** called) {
     TToken* fn = &target;
     if (fn->Code == TC::Forward) {
         if (!fn->Partner) return Raise(EE::Forward, at);
@@ -154,52 +126,28 @@ bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc
     if (!fn->IsFunction() || !fn->Scope) return Raise(EE::FunctionName, at);
     if (fn->ParamCount >= 0 && argc != fn->ParamCount)
         return Raise(argc < fn->ParamCount ? 211 : 209, at);
-    if (!Enter(at)) return false;
-
-    const TModule* outer = module_;
-    const TRList* outerScope = scope_;
-    module_ = fn->Scope->Owner;
-    scope_ = fn->Scope.get();
-    const TDebugger::TStepOverScope stepOver(debugger_);
-    TActivation act;
-    act.SaveBase = saved_.size();
-    act.ResultSlot = argBase;
-    act.MenuBase = menuItems_.size();
-    TToken* p = fn->Scope->First();
-    for (int k = 0; k < argc && p; ++k, p = p->Next) {
-        SaveNew(*p);
-        const TSlot& arg = slots_[argBase + size_t(k)];
-        if (arg.Tag == TTag::Real && Light(*p))
-            SetLight(*p, arg.Real);
-        else
-            StoreInto(*p, argBase + size_t(k));
-    }
-    sp_ = argBase;
-    PushReal(0);
-
-    bool ok;
-    if (fn->Statements) {
-        const TQuickCode* quick = callee ? *callee : nullptr;
-        if (!quick && fast_) {
-            quick = &QuickFor(fn->Compiled);
-            if (callee) *callee = quick;
-        }
-        ok = Run(fn->Compiled, &act, quick);
-    } else {
-        const size_t base = sp_;
-        ok = Run(fn->Compiled, nullptr) && sp_ == base + 1;
-        if (ok) {
-            slots_[argBase] = slots_[base];
-            if (slots_[base].Tag == TTag::Value) std::swap(objects_[argBase], objects_[base]);
+    const TQuickCode* quick = callee ? *callee : nullptr;
+    if (!quick && fn->Statements && fast_) {
+        quick = &QuickFor(fn->Compiled);
+        // The call site keeps what it needs to call the function again at once.
+        if (callee) {
+            *callee = quick;
+            *called = fn;
         }
     }
-    RestoreTo(act.SaveBase);
-    menuItems_.resize(act.MenuBase);
-    module_ = outer;
-    scope_ = outerScope;
-    Leave();
-    sp_ = argBase + 1;
-    return ok && !errors_->ErrorPending();
+    return Activate(*fn, at, argBase, argc, quick);
+}
+
+// The function body's run, once the call has been checked: fn is a function with its local
+// list, called with as many arguments as it takes.
+bool TProCalc::ActivateExpression(TToken& fn, size_t argBase) {
+    const size_t base = sp_;
+    const bool ok = Run(fn.Compiled, nullptr) && sp_ == base + 1;
+    if (ok) {
+        slots_[argBase] = slots_[base];
+        if (slots_[base].Tag == TTag::Value) std::swap(objects_[argBase], objects_[base]);
+    }
+    return ok;
 }
 
 // ---- statements -----------------------------------------------------------------------------

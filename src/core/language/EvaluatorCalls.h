@@ -1,0 +1,112 @@
+#pragma once
+// The evaluator's calls (not part of its interface): what a call of a user function does once
+// it has been checked, inline where the run loop calls a function again and again.
+//
+// A user function's parameters and local variables are tokens of its local list, shared by
+// every activation. A call therefore sets their current values aside (parameters when it
+// starts, a local when its "define" first runs) and puts them back when it returns, so that a
+// recursive call never disturbs the values of the one that called it. A value that is only a
+// number is set aside by its fields; any other is swapped into a kept object, never copied.
+
+#include "language/Debug.h"
+#include "language/EvaluatorQuick.h"
+
+namespace quorbel {
+
+inline TProCalc::TSaved& TProCalc::NewSaved() {
+    if (savedTop_ == saved_.size()) saved_.resize(saved_.size() * 2 + 16);
+    return saved_[savedTop_++];
+}
+
+inline void TProCalc::SaveNew(TToken& variable) {
+    if (!Light(variable)) [[unlikely]] {
+        SaveWhole(variable);
+        return;
+    }
+    TSaved& s = NewSaved();
+    s.Variable = &variable;
+    s.Whole = false;
+    s.Value = variable.Value;
+    s.IntValue = variable.IntValue;
+    s.Exponent = variable.Exponent;
+    s.Capacity = variable.Capacity;
+    s.HighIndex = variable.HighIndex;
+    s.IntWidth = variable.IntWidth;
+    s.FracWidth = variable.FracWidth;
+    s.Negative = variable.Negative;
+    s.Kind = variable.Kind;
+}
+
+inline void TProCalc::SetFields(TNumber& v, const TSaved& s) {
+    v.Value = s.Value;
+    v.IntValue = s.IntValue;
+    v.Exponent = s.Exponent;
+    v.Capacity = s.Capacity;
+    v.HighIndex = s.HighIndex;
+    v.IntWidth = s.IntWidth;
+    v.FracWidth = s.FracWidth;
+    v.Negative = s.Negative;
+    v.Kind = s.Kind;
+}
+
+inline void TProCalc::RestoreTo(size_t saveBase) {
+    while (savedTop_ > saveBase) {
+        const TSaved& s = saved_[--savedTop_];
+        // A value set aside by its fields, and the variable still a number alone: the fields
+        // go back.
+        if (s.Whole || !Light(*s.Variable)) [[unlikely]]
+            Restore(s, savedTop_);
+        else
+            SetFields(*s.Variable, s);
+    }
+}
+
+// The arguments lie in the slots from argBase; the function's value is left in argBase. quick:
+// the fast form of a statement body (null: run as compiled, or the body is an expression).
+inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
+                               const TQuickCode* quick) {
+    if (!Enter(at)) return false;
+
+    const TModule* outer = module_;
+    const TRList* outerScope = scope_;
+    module_ = fn.Scope->Owner;
+    scope_ = fn.Scope.get();
+    const TDebugger::TStepOverScope stepOver(debugger_);
+    TActivation act;
+    act.SaveBase = savedTop_;
+    act.ResultSlot = argBase;
+    act.MenuBase = menuItems_.size();
+    TToken* p = fn.Scope->First();
+    for (int k = 0; k < argc && p; ++k, p = p->Next) {
+        SaveNew(*p);
+        // (A parameter saved by its fields is still a number alone.)
+        const TSlot& arg = slots_[argBase + size_t(k)];
+        if (arg.Tag == TTag::Real && !saved_[savedTop_ - 1].Whole)
+            SetLight(*p, arg.Real);
+        else
+            StoreInto(*p, argBase + size_t(k));
+    }
+    sp_ = argBase;
+    PushReal(0);
+
+    const bool ok = fn.Statements ? Run(fn.Compiled, &act, quick) : ActivateExpression(fn, argBase);
+    RestoreTo(act.SaveBase);
+    if (menuItems_.size() != act.MenuBase) [[unlikely]]
+        menuItems_.resize(act.MenuBase);
+    module_ = outer;
+    scope_ = outerScope;
+    Leave();
+    sp_ = argBase + 1;
+    return ok && !errors_->ErrorPending();
+}
+
+// A call of the fast form, its arguments on top of the stack. Once the call site has called
+// its function, it calls it again without the checks, which can only come out the same.
+inline bool TProCalc::QuickCall(const TQuick& q) {
+    const size_t argBase = sp_ - size_t(q.Jump);
+    if (q.Callee) [[likely]]
+        return Activate(*q.Function, *q.At, argBase, q.Jump, q.Callee);
+    return Invoke(*q.Target, *q.At, argBase, q.Jump, &q.Callee, &q.Function);
+}
+
+} // namespace quorbel
