@@ -224,8 +224,9 @@ private:
 
     // Statements
     void Save(TToken& variable, TActivation& act);
-    // Save of a variable not yet saved in the activation (a parameter).
-    void SaveNew(TToken& variable);
+    // Save of a variable not yet saved in the activation (a parameter); true when it was a
+    // number alone, set aside by its fields (and still is).
+    bool SaveNew(TToken& variable);
     TSaved& NewSaved();
     void SaveWhole(TToken& variable);
     void RestoreTo(size_t saveBase);

@@ -18,10 +18,10 @@ inline TProCalc::TSaved& TProCalc::NewSaved() {
     return saved_[savedTop_++];
 }
 
-inline void TProCalc::SaveNew(TToken& variable) {
+inline bool TProCalc::SaveNew(TToken& variable) {
     if (!Light(variable)) [[unlikely]] {
         SaveWhole(variable);
-        return;
+        return false;
     }
     TSaved& s = NewSaved();
     s.Variable = &variable;
@@ -35,6 +35,7 @@ inline void TProCalc::SaveNew(TToken& variable) {
     s.FracWidth = variable.FracWidth;
     s.Negative = variable.Negative;
     s.Kind = variable.Kind;
+    return true;
 }
 
 inline void TProCalc::SetFields(TNumber& v, const TSaved& s) {
@@ -77,11 +78,11 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
     act.ResultSlot = argBase;
     act.MenuBase = menuItems_.size();
     TToken* p = fn.Scope->First();
-    for (int k = 0; k < argc && p; ++k, p = p->Next) {
-        SaveNew(*p);
-        // (A parameter saved by its fields is still a number alone.)
+    for (int k = 0; k < argc; ++k, p = p->Next) {
+        if (!p) break;
+        const bool light = SaveNew(*p);
         const TSlot& arg = slots_[argBase + size_t(k)];
-        if (arg.Tag == TTag::Real && !saved_[savedTop_ - 1].Whole)
+        if (arg.Tag == TTag::Real && light)
             SetLight(*p, arg.Real);
         else
             StoreInto(*p, argBase + size_t(k));

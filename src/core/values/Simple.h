@@ -204,6 +204,25 @@ int Compare(const TNumber& a, const TNumber& b);
 // The relational operators.
 enum TRelation : int { relEqual, relNotEqual, relGreater, relLess, relGreaterEqual, relLessEqual };
 
+// Whether a relation holds between two reals whose order is c (-1, 0 or 1) and which are equal
+// or not.
+inline bool RelationHolds(int c, bool equal, int relation) {
+    switch (relation) {
+    case relEqual:
+        return equal;
+    case relNotEqual:
+        return !equal;
+    case relGreater:
+        return c > 0;
+    case relLess:
+        return c < 0;
+    case relGreaterEqual:
+        return c >= 0;
+    default:
+        return c <= 0;
+    }
+}
+
 // A relation between two reals, the one rule for every path that compares numbers: equal
 // within 9.999e-15 (strictly for "==" and "<>", inclusive for the orderings), the difference
 // taken in extended precision. Reals that are clearly apart or the same are told at once.
@@ -221,20 +240,17 @@ inline bool RealRelation(long double x, long double y, int relation) {
         c = d <= NearZeroTolerance ? 0 : (x > y ? 1 : -1);
         equal = d < NearZeroTolerance;
     }
-    switch (relation) {
-    case relEqual:
-        return equal;
-    case relNotEqual:
-        return !equal;
-    case relGreater:
-        return c > 0;
-    case relLess:
-        return c < 0;
-    case relGreaterEqual:
-        return c >= 0;
-    default:
-        return c <= 0;
-    }
+    return RelationHolds(c, equal, relation);
+}
+
+// The same rule for two doubles. A difference above 2e-13 in double precision is above 1e-13
+// in extended precision too (the two roundings of the exact difference lie within 2^-52 of
+// each other), so only pairs that close (or not numbers) need the extended difference.
+inline bool RealRelation(double x, double y, int relation) {
+    if (x == y) return RelationHolds(0, true, relation);
+    if (!(std::fabs(x - y) > 2e-13))
+        return RealRelation(static_cast<long double>(x), static_cast<long double>(y), relation);
+    return RelationHolds(x > y ? 1 : -1, false, relation);
 }
 
 // A relation between two values; result is a truth value. An undefined value beside a number

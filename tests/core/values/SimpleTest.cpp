@@ -1,5 +1,10 @@
 #include "values/Simple.h"
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ValueBuilder.h"
@@ -186,6 +191,35 @@ TEST_F(SimpleTest, BreakStopsAFieldLoop) {
     TSimple result;
     EXPECT_FALSE(Add(result, *Val("[1, 2]"), *Val("1")));
     EXPECT_EQ(Code(), ErrUserBreak);
+}
+
+// The evaluator compares plain reals with the double form of the rule; it must decide every
+// pair as the extended form does, at the tolerances and at the 2e-13 the double form trusts.
+TEST(RealRelationTest, DoublesAreDecidedAsInExtendedPrecision) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::pair<double, double>> pairs = {
+        {0, 0},     {0, -0.0}, {1, 2},   {2, 1},          {inf, inf},  {inf, 1},   {-inf, 1},
+        {nan, nan}, {nan, 1},  {1, nan}, {1e300, -1e300}, {5e-324, 0}, {0.1, 0.3},
+    };
+    // Differences around the tolerances (9.999e-15, 1e-13) and 2e-13, a few units of the last
+    // place either side, at several magnitudes.
+    for (double base : {0.0, 1.0, -3.0, 1000.0, 1e6}) {
+        for (double gap : {9.999e-15, 1e-14, 1e-13, 2e-13}) {
+            double d = gap;
+            for (int k = 0; k < 6; ++k)
+                d = std::nextafter(d, 0.0);
+            for (int k = 0; k < 12; ++k, d = std::nextafter(d, 1.0)) {
+                pairs.emplace_back(base, base + d);
+                pairs.emplace_back(base + d, base);
+            }
+        }
+    }
+    for (const auto& [x, y] : pairs)
+        for (int r = relEqual; r <= relLessEqual; ++r)
+            EXPECT_EQ(RealRelation(x, y, r),
+                      RealRelation(static_cast<long double>(x), static_cast<long double>(y), r))
+                << x << " " << y << " relation " << r;
 }
 
 TEST_F(SimpleTest, ComparisonsUseTheTolerance) {
