@@ -87,8 +87,13 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
         else
             StoreInto(*p, argBase + size_t(k));
     }
+    // The function's value starts as 0 where the first argument lay.
     sp_ = argBase;
-    PushReal(0);
+    if (argc > 0) {
+        SetSlotReal(sp_++, 0);
+    } else {
+        PushReal(0);
+    }
 
     const bool ok = fn.Statements ? Run(fn.Compiled, &act, quick) : ActivateExpression(fn, argBase);
     RestoreTo(act.SaveBase);
