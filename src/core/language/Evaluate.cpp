@@ -436,6 +436,8 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             pc = size_t(q.Next);
             continue;
         }
+        default: // (every kind has its case)
+            __builtin_unreachable();
         }
         if (!Step(code, pc, act) || errors_->ErrorPending()) return false;
     }
