@@ -150,8 +150,8 @@ public:
     bool Hold(const TToken& at, bool atBreak, const TRList* locals);
 
     // Step Over runs a call as one statement: stepping is off while it runs and comes back
-    // after it, unless a command meanwhile chose otherwise.
-    // Every call passes here: without a single step in force it costs one test.
+    // after it, unless a command meanwhile chose otherwise. Every call passes here; without a
+    // single step in force that costs one test.
     class TStepOverScope {
     public:
         explicit TStepOverScope(TDebugger* d) {

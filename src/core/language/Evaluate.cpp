@@ -118,7 +118,8 @@ bool ICalcServices::CallScript(int pageIndex, const std::string& function,
 
 TProCalc::TProCalc(TLanguageState& state, ICalcServices* services)
     : state_(state), services_(services ? services : &noServices_),
-      break_(&ProgramState().BreakRequested), errors_(&Errors()), debugger_(services_->Debugger()) {
+      break_(&ProgramState().BreakRequested), errors_(&Errors()),
+      debugger_(services_->Debugger()) {
     zero_.SetReal(0);
     Reserve(64);
     for (const auto& m : state_.Modules) {

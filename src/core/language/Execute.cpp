@@ -138,8 +138,7 @@ bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc
     return Activate(*fn, at, argBase, argc, quick);
 }
 
-// The function body's run, once the call has been checked: fn is a function with its local
-// list, called with as many arguments as it takes.
+// The run of a function whose body is an expression; its value goes into argBase.
 bool TProCalc::ActivateExpression(TToken& fn, size_t argBase) {
     const size_t base = sp_;
     const bool ok = Run(fn.Compiled, nullptr) && sp_ == base + 1;
