@@ -212,7 +212,9 @@ private:
     [[gnu::always_inline]] bool Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
                                          const TQuickCode* quick);
     bool ActivateExpression(TToken& fn, size_t argBase);
-    [[gnu::always_inline]] bool QuickCall(const TQuick& q);
+    // Out of the run loop, which keeps its registers for its own steps (loops run faster);
+    // the activation is inline in it.
+    [[gnu::noinline]] bool QuickCall(const TQuick& q);
     bool SpreadCall(TToken& function, const TToken& at, std::vector<const TNumber*>& args,
                     TNumber& result);
     bool ScriptCall(const TInstr& in);

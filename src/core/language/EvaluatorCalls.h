@@ -1,6 +1,7 @@
 #pragma once
 // The evaluator's calls (not part of its interface): what a call of a user function does once
-// it has been checked, inline where the run loop calls a function again and again.
+// it has been checked, shared by Invoke and the fast form's calls, which check a call site
+// only the first time it calls.
 //
 // A user function's parameters and local variables are tokens of its local list, shared by
 // every activation. A call therefore sets their current values aside (parameters when it
