@@ -271,13 +271,10 @@ bool TProCalc::EnterDeep(const TToken& at, const char* here) {
 const TProCalc::TQuickCode& TProCalc::QuickFor(const TCode& code) {
     TQuickCache& c = quickCache_[(reinterpret_cast<uintptr_t>(&code) >> 4) & 63];
     if (c.Code == &code) return *c.Quick;
-    std::unique_ptr<TQuickCode>& q = quick_[&code];
-    if (!q) {
-        q = std::make_unique<TQuickCode>();
-        BuildQuick(code, *q);
-    }
-    c = {&code, q.get()};
-    return *q;
+    const auto [at, fresh] = quick_.try_emplace(&code);
+    if (fresh) BuildQuick(code, at->second);
+    c = {&code, &at->second};
+    return at->second;
 }
 
 bool TProCalc::Evaluate(const TCode& code, TNumber& result) {

@@ -279,8 +279,9 @@ private:
     // The entries of the menu statements being collected, caption and function.
     std::vector<std::pair<std::string, TToken*>> menuItems_;
 
-    // The fast forms of the codes run so far, with a small cache in front of the map.
-    std::unordered_map<const TCode*, std::unique_ptr<TQuickCode>> quick_;
+    // The fast forms of the codes run so far, with a small cache in front of the map (whose
+    // elements stay where they are: calls keep pointers to them).
+    std::unordered_map<const TCode*, TQuickCode> quick_;
     struct TQuickCache {
         const TCode* Code = nullptr;
         const TQuickCode* Quick = nullptr;

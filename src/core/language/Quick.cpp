@@ -50,9 +50,11 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
     quick.assign(n, TProCalc::TQuick{});
     // The first instruction at or after k that does something, following jumps. Nested blocks
     // end in chains of jumps, one link per level: each link is followed once and where its
-    // chain lands is remembered (-1 not known yet, -2 on the chain being followed).
-    std::vector<int32_t> landing(n, -1);
-    std::vector<size_t> chain;
+    // chain lands is remembered (-1 not known yet, -2 on the chain being followed). Their room
+    // is kept for the thread's next code.
+    thread_local std::vector<int32_t> landing;
+    thread_local std::vector<size_t> chain;
+    landing.assign(n, -1);
     auto skip = [&](size_t k) {
         chain.clear();
         while (k < n && Quiet(code[k]) && landing[k] == -1) {
