@@ -268,6 +268,16 @@ bool TProCalc::EnterDeep(const TToken& at, const char* here) {
 
 // ---- the run loop ---------------------------------------------------------------------------
 
+// A call of the fast form, its arguments on top of the stack. Once the call site has called
+// its function, it calls it again without the checks, which can only come out the same. Kept
+// out of the run loop, which keeps its registers for its steps.
+bool TProCalc::QuickCall(const TQuick& q) {
+    const size_t argBase = sp_ - size_t(q.Jump);
+    if (q.Callee) [[likely]]
+        return Activate(*q.Function, *q.At, argBase, q.Jump, q.Callee);
+    return Invoke(*q.Target, *q.At, argBase, q.Jump, &q.Callee, &q.Function);
+}
+
 const TProCalc::TQuickCode& TProCalc::QuickFor(const TCode& code) {
     TQuickCache& c = quickCache_[(reinterpret_cast<uintptr_t>(&code) >> 4) & 63];
     if (c.Code == &code) return *c.Quick;

@@ -107,13 +107,4 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
     return ok && !errors_->ErrorPending();
 }
 
-// A call of the fast form, its arguments on top of the stack. Once the call site has called
-// its function, it calls it again without the checks, which can only come out the same.
-inline bool TProCalc::QuickCall(const TQuick& q) {
-    const size_t argBase = sp_ - size_t(q.Jump);
-    if (q.Callee) [[likely]]
-        return Activate(*q.Function, *q.At, argBase, q.Jump, q.Callee);
-    return Invoke(*q.Target, *q.At, argBase, q.Jump, &q.Callee, &q.Function);
-}
-
 } // namespace quorbel
