@@ -1,6 +1,7 @@
-// Saving and loading a worksheet through bytes (WriteWorksheet / ReadWorksheet) for a full page
-// and a typical one (5 % of the cells used), an undo snapshot of the typical page, and the
-// floor: zlib alone on the same cell list, at the level the writer uses. Goals: save and load
+// Saving and loading a worksheet through bytes (WriteWorksheet; LoadWorksheet and the page
+// taking the model) for a full page and a typical one (5 % of the cells used), an undo
+// snapshot of the typical page, and the floor: zlib alone on the same cell list, at the level
+// the writer uses. Goals: save and load
 // within 1.2x of raw zlib on the same bytes; an undo snapshot under 1 ms.
 //
 // With QUORBEL_BENCH_DUMP=<folder> the cell lists are written there (full.cells,
@@ -80,12 +81,12 @@ struct TFileBench {
         TBytes list;
         for (int row = 0; row < PageRows; ++row)
             for (int col = 0; col < PageCols; ++col) {
-                if (!model.CellUsed(col, row)) continue;
+                if (page->Cell(col, row).IsZero() && page->Over(col, row).IsZero()) continue;
                 uint8_t e[CellEntrySize];
                 SetI32(e, col);
                 SetI32(e + 4, row);
-                SetCell(e + 8, model.Cell(col, row));
-                SetOverlay(e + 16, model.Over(col, row));
+                SetCell(e + 8, page->Cell(col, row));
+                SetOverlay(e + 16, page->Over(col, row));
                 list.insert(list.end(), e, e + CellEntrySize);
             }
         return list;
@@ -110,16 +111,45 @@ void BM_Save(benchmark::State& s) {
 }
 BENCHMARK(BM_Save)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// What opening a worksheet does with the file's bytes, up to the page ready: the records read
+// and checked, the cell list inflated straight into the model's list, the extents made exact,
+// and the page taking the model (the part it used before cleared, the listed cells written),
+// into a page that holds the previous load, as when one file is opened after another. Not
+// included: reading the file from disk, and the settings, boxes and program pages (the pages
+// measured have none). The peer, BM_ZlibInflate, is zlib inflating the same cell list into a
+// buffer it already has.
 void BM_Load(benchmark::State& s) {
+    TFileBench& b = Page(s.range(0) != 0);
+    TSilentFeedback feedback;
+    auto page = std::make_unique<TEditText>(feedback);
+    {
+        TWorksheetModel previous;
+        if (!LoadWorksheet(b.bytes, previous)) s.SkipWithError("the page does not load");
+        ModelToPage(previous, *page);
+    }
+    for (auto _ : s) {
+        TWorksheetModel model;
+        if (!LoadWorksheet(b.bytes, model)) s.SkipWithError("the page does not load");
+        ModelToPage(model, *page);
+        benchmark::DoNotOptimize(page->Cells.data());
+    }
+    if (!(page->Cells == b.page->Cells && page->Overlay == b.page->Overlay))
+        s.SkipWithError("the page loads differently");
+}
+BENCHMARK(BM_Load)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The read alone, bytes to a checked model, without making the extents exact or the page
+// taking it: what BM_Load measured before it went up to the page ready.
+void BM_Read(benchmark::State& s) {
     TFileBench& b = Page(s.range(0) != 0);
     TWorksheetModel model;
     for (auto _ : s) {
         if (!ReadWorksheet(b.bytes, model)) s.SkipWithError("the page does not load");
-        benchmark::DoNotOptimize(model.Cells.data());
+        benchmark::DoNotOptimize(model.CellList.data());
     }
-    if (!(model.Cells == b.model.Cells)) s.SkipWithError("the page loads differently");
+    if (!(model.CellList == b.model.CellList)) s.SkipWithError("the page loads differently");
 }
-BENCHMARK(BM_Load)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Read)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The floor: zlib alone on the cell list, compressing at the writer's level and inflating.
 void BM_ZlibDeflate(benchmark::State& s) {

@@ -69,7 +69,7 @@ TFuzzResult FuzzWorksheetFile(const uint8_t* data, size_t size) {
     if (!ReadWorksheet(written, *again, &issue))
         return {TFuzzOutcome::Fault,
                 "what was written does not read: " + std::string(FileErrorText(issue.Error))};
-    if (again->Cells != model->Cells || again->Overlay != model->Overlay)
+    if (again->CellList != model->CellList)
         return {TFuzzOutcome::Fault, "the cells do not come back"};
     TBoxList back(page);
     TBoxExtrasStore backExtras;

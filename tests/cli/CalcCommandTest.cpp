@@ -261,7 +261,7 @@ TEST_F(CalcCommand, ReadsAWorksheetFile) {
     quorbel::TWorksheetModel model;
     const std::string row = "x=m.twice(21)=";
     for (size_t i = 0; i < row.size(); ++i)
-        model.Cell(int(i), 0).Ch = uint8_t(row[i]);
+        model.Entry(int(i), 0).Cell.Ch = uint8_t(row[i]);
     model.Settings.LongTermNames = true;
     model.Settings.FloatPlaces = 6;
     model.Pages.push_back({quorbel::TPageKind::Program, "m",
@@ -280,7 +280,7 @@ TEST_F(CalcCommand, ReadsAWorksheetFile) {
 std::string RowOf(const quorbel::TWorksheetModel& m, int row) {
     std::string text;
     for (int col = 0; col < 40; ++col)
-        text += m.Cell(col, row).Ch ? char(m.Cell(col, row).Ch) : ' ';
+        text += m.CellAt(col, row).Ch ? char(m.CellAt(col, row).Ch) : ' ';
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -301,7 +301,7 @@ TEST_F(CalcCommand, OutWritesAWorksheetFromAPageText) {
     ASSERT_TRUE(quorbel::LoadWorksheetFile(out, model));
     EXPECT_EQ(RowOf(model, 0), "v=[1 .. 3]=");
     EXPECT_EQ(RowOf(model, 1), "y=m.twice(21)=42.000");
-    EXPECT_TRUE(model.Cell(14, 1).Has(quorbel::XF::Result));
+    EXPECT_TRUE(model.CellAt(14, 1).Has(quorbel::XF::Result));
     EXPECT_FALSE(model.Settings.Radians);
     EXPECT_TRUE(model.Settings.FixMode);
     EXPECT_EQ(model.Settings.FixPlaces, 3);
@@ -324,7 +324,7 @@ TEST_F(CalcCommand, AWorksheetsBoxesComeThroughTheCalculation) {
     TWorksheetModel model;
     const std::string row = "x=2+3=";
     for (size_t i = 0; i < row.size(); ++i)
-        model.Cell(int(i), 0).Ch = uint8_t(row[i]);
+        model.Entry(int(i), 0).Cell.Ch = uint8_t(row[i]);
     model.Settings.FontSize = 18;
     TBoxRecord box;
     box.Kind = TBoxKind::Rendered;

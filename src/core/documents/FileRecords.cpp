@@ -301,49 +301,83 @@ bool Deflate(TByteView data, int level, TBytes& out) {
     return true;
 }
 
-TInflateResult Inflate(TByteView in, size_t size, TBytes& out, size_t& consumed) {
+namespace {
+
+// Inflates the zlib stream at the start of in. room(produced) gives where the next output
+// goes; an empty span stops the run. The stream must end after exactly size bytes, and room
+// offers one byte more than that, so that a stream that fills it is known to be too long.
+template <class TRoom>
+TInflateResult RunInflate(TByteView in, size_t size, size_t& consumed, size_t& produced,
+                          TRoom room) {
     consumed = 0;
-    out.clear();
+    produced = 0;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return TInflateResult::BadStream;
-
-    // Room for one byte more than promised: a stream that fills it is too long. A claim up to
-    // a whole page's cell list gets its room at once (growing it would copy the page twice);
-    // a larger claim grows as the data comes, so a false one spends little memory.
-    const size_t limit = size + 1;
-    out.resize(std::min<size_t>(limit, size_t(PageCells) * CellEntrySize + 1));
     zs.next_in = const_cast<Bytef*>(in.data());
     size_t inLeft = in.size();
-    size_t produced = 0;
     int rc = Z_OK;
     for (;;) {
-        if (produced == out.size()) {
-            if (out.size() == limit) break;
-            out.resize(std::min(limit, out.size() * 2));
-        }
+        const std::span<uint8_t> to = room(produced);
+        if (to.empty()) break;
         // The input may be larger than a uInt can say; feed it in slices.
         if (zs.avail_in == 0 && inLeft > 0) {
             zs.avail_in = uInt(std::min<size_t>(inLeft, 1u << 30));
             inLeft -= zs.avail_in;
         }
-        size_t room = std::min<size_t>(out.size() - produced, 1u << 30);
-        zs.next_out = out.data() + produced;
-        zs.avail_out = uInt(room);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        produced += room - zs.avail_out;
+        const size_t slice = std::min<size_t>(to.size(), 1u << 30);
+        zs.next_out = to.data();
+        zs.avail_out = uInt(slice);
+        const uLong before = zs.total_in;
+        // Z_FINISH: when the stream ends within this call, inflate writes straight into the
+        // output and keeps no window (no 32 KB allocated and copied); when it does not, inflate
+        // goes on from where it stopped, as with Z_NO_FLUSH.
+        rc = inflate(&zs, Z_FINISH);
+        produced += slice - zs.avail_out;
         if (rc == Z_STREAM_END) break;
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) break;
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        // Neither input taken nor output made: the stream cannot go on.
+        if (zs.total_in == before && zs.avail_out == slice) break;
     }
     consumed = size_t(zs.total_in);
     inflateEnd(&zs);
-    out.resize(produced);
 
     if (produced > size) return TInflateResult::WrongSize;
     if (rc == Z_STREAM_END)
         return produced == size ? TInflateResult::Ok : TInflateResult::WrongSize;
     if (rc == Z_OK || rc == Z_BUF_ERROR) return TInflateResult::Truncated;
     return TInflateResult::BadStream;
+}
+
+} // namespace
+
+TInflateResult Inflate(TByteView in, size_t size, TBytes& out, size_t& consumed) {
+    // A claim up to a whole page's cell list gets its room at once (growing it would copy the
+    // page twice); a larger claim grows as the data comes, so a false one spends little memory.
+    const size_t limit = size + 1;
+    out.clear();
+    out.resize(std::min<size_t>(limit, size_t(PageCells) * CellEntrySize + 1));
+    size_t produced = 0;
+    const TInflateResult result =
+        RunInflate(in, size, consumed, produced, [&](size_t done) -> std::span<uint8_t> {
+            if (done == out.size()) {
+                if (out.size() == limit) return {};
+                out.resize(std::min(limit, out.size() * 2));
+            }
+            return std::span<uint8_t>(out).subspan(done);
+        });
+    out.resize(produced);
+    return result;
+}
+
+TInflateResult InflateInto(TByteView in, std::span<uint8_t> out, size_t& consumed) {
+    uint8_t beyond = 0;
+    size_t produced = 0;
+    return RunInflate(in, out.size(), consumed, produced, [&](size_t done) -> std::span<uint8_t> {
+        if (done < out.size()) return out.subspan(done);
+        if (done == out.size()) return {&beyond, 1};
+        return {};
+    });
 }
 
 } // namespace quorbel

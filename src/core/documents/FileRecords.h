@@ -194,5 +194,7 @@ enum class TInflateResult : uint8_t { Ok, BadStream, WrongSize, Truncated };
 // little costs little, and one that delivers more than size is stopped at size + 1 bytes.
 // consumed is the length of the stream in in.
 TInflateResult Inflate(TByteView in, size_t size, TBytes& out, size_t& consumed);
+// The same into memory of exactly the promised size.
+TInflateResult InflateInto(TByteView in, std::span<uint8_t> out, size_t& consumed);
 
 } // namespace quorbel

@@ -91,8 +91,6 @@ void TUndoRing::PutContents(const TContents& c, TWorksheetModel& model) {
 
 void TUndoRing::RecordUndoStep() {
     if (suppressed_ || restoring_) return;
-    page_.ComputeUsedCol();
-    page_.ComputeUsedRow();
 
     // With every slot in use the next step takes the place of the oldest one, so the ring
     // keeps 200 states.
@@ -102,6 +100,9 @@ void TUndoRing::RecordUndoStep() {
     scratch_.Pages.clear();
     if (client_ != nullptr) client_->FillSnapshot(scratch_);
     PageToModel(page_, scratch_);
+    // The extents PageToModel found are exact; the page keeps them.
+    page_.UsedCol = scratch_.UsedCol;
+    page_.UsedRow = scratch_.UsedRow;
     auto& slot = streams_[size_t(top_)];
     slot.reset();
     TContents contents = TakeContents(scratch_, contents_[size_t(Wrap(top_ - 1))]);
@@ -134,7 +135,7 @@ bool TUndoRing::Load(int slot, TWorksheetModel& model) {
         PutContents(contents_[size_t(slot)], model);
         return true;
     }
-    // The empty page (a model without planes) keeps the settings and the lock in force.
+    // The empty page (a model without cells) keeps the settings and the lock in force.
     model.UsedCol = model.UsedRow = 0;
     model.Boxes.clear();
     model.Pages.clear();
@@ -146,7 +147,6 @@ bool TUndoRing::Load(int slot, TWorksheetModel& model) {
 
 void TUndoRing::Apply(const TWorksheetModel& model) {
     restoring_ = true;
-    page_.Reset();
     ModelToPage(model, page_);
     if (client_ != nullptr) client_->SnapshotRestored(model);
     restoring_ = false;
@@ -159,7 +159,7 @@ bool TUndoRing::Undo() {
         return false;
     }
     const int target = Wrap(top_ - 2);
-    TWorksheetModel model{TWorksheetModel::TNoPlanes{}};
+    TWorksheetModel model;
     if (!Load(target, model)) {
         // The page shown stays, and becomes the oldest state there is.
         oldest_ = Wrap(top_ - 1);
@@ -180,7 +180,7 @@ bool TUndoRing::Redo() {
         page_.Feedback().Beep();
         return false;
     }
-    TWorksheetModel model{TWorksheetModel::TNoPlanes{}};
+    TWorksheetModel model;
     if (!Load(top_, model)) {
         // Nothing past the page shown can be reached any more.
         size_ = top_;

@@ -96,9 +96,8 @@ private:
     IUndoClient* client_;
     std::array<std::optional<TBytes>, Slots> streams_;
     std::array<TContents, Slots> contents_;
-    // Every step writes through the same model, so typing costs no page-sized allocation; its
-    // planes come with the first step, so that a ring that never records one costs none.
-    TWorksheetModel scratch_{TWorksheetModel::TNoPlanes{}};
+    // Every step writes through the same model, so typing reuses its cell list's memory.
+    TWorksheetModel scratch_;
     int top_ = 1;
     int size_ = 0;
     int oldest_ = 0;

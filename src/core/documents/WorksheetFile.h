@@ -70,9 +70,11 @@ enum class TWriteTarget : uint8_t {
 bool WriteWorksheet(const TWorksheetModel& model, TBytes& out,
                     TWriteTarget target = TWriteTarget::File);
 
-// Reads the file at path and, on success, recomputes the extents from the planes.
+// Reads the file at path and, on success, makes the extents exact (LoadWorksheet).
 bool LoadWorksheetFile(const std::string& path, TWorksheetModel& model,
                        TFileIssue* issue = nullptr);
+// The bytes of a whole file: ReadWorksheet, then the extents made exact from the cells.
+bool LoadWorksheet(TByteView bytes, TWorksheetModel& model, TFileIssue* issue = nullptr);
 
 // Writes the file to a temporary file beside path and renames it over path only once it is
 // complete and flushed, so a failed save leaves the old file as it was.

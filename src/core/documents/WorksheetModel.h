@@ -1,8 +1,9 @@
 #pragma once
-// A whole worksheet as plain data: the cell planes, the page settings, the program pages and
-// every box with all the records a worksheet file keeps for it. The file reader fills one of
-// these and the window applies it to the live page and boxes only once the whole file has been
-// read; the writer turns one back into bytes. Pictures and rich text stay opaque bytes.
+// A whole worksheet as plain data: the used cells of the page, the page settings, the program
+// pages and every box with all the records a worksheet file keeps for it. The file reader fills
+// one of these and the window applies it to the live page and boxes only once the whole file
+// has been read; the writer turns one back into bytes. Pictures and rich text stay opaque
+// bytes.
 
 #include <array>
 #include <cstdint>
@@ -159,21 +160,29 @@ constexpr int32_t MaxBoxAnchorCell = 1 << 12;
 constexpr int64_t MaxBoxId = INT32_MAX;
 void BoundBoxRecord(TBoxRecord& record);
 
-struct TWorksheetModel {
-    TWorksheetModel();
-    // Without planes yet, for a reader that allocates them only once the whole stream has
-    // been read: streams that fail then cost nothing. The cell accessors need the planes.
-    struct TNoPlanes {};
-    explicit TWorksheetModel(TNoPlanes) {}
-    bool HasPlanes() const;
-    void AllocatePlanes();
+// One used cell of the page: its place and the cells of both planes, laid out as an entry of
+// the file's cell list (int32 column, int32 row, the 8-byte TXChar, the 8-byte TXOverlay).
+struct TCellEntry {
+    int32_t Col = 0, Row = 0;
+    TXChar Cell;
+    TXOverlay Over;
+    bool Used() const { return !Cell.IsZero() || !Over.IsZero(); }
+    // Rows outer, columns inner: the order of the file's cell list.
+    int64_t Key() const { return int64_t(Row) * PageCols + Col; }
+    friend bool operator==(const TCellEntry&, const TCellEntry&) = default;
+};
+static_assert(sizeof(TCellEntry) == 24 && alignof(TCellEntry) == 4);
 
+struct TWorksheetModel {
     // The version text of the file read; the writer always writes WorksheetVersion.
     std::string Version;
-    // The planes, column-major as in TEditText: index = col * PageRows + row.
-    std::vector<TXChar> Cells;
-    std::vector<TXOverlay> Overlay;
-    // Extents as far as the cell records tell; LoadWorksheetFile recomputes them exactly.
+    // The used cells of the page, in the order the file keeps them: by row, then by column,
+    // each place once, none with both cells zero. A model read from a stream or taken from a
+    // page holds them so; one built by hand may list places in any order and more than once,
+    // and then the last entry for a place counts (NormaliseCells puts such a list in order).
+    // Every place not listed is empty.
+    std::vector<TCellEntry> CellList;
+    // Extents as far as the cell records tell; LoadWorksheetFile makes them exact.
     int32_t UsedCol = 0, UsedRow = 0;
     TPageSettings Settings;
     // In the order of the file, which is the order the page list creates them in.
@@ -181,24 +190,31 @@ struct TWorksheetModel {
     // In the order of the file: the live box list's last box comes first.
     std::vector<TBoxRecord> Boxes;
 
-    TXChar& Cell(int col, int row) { return Cells[TEditText::Index(col, row)]; }
-    const TXChar& Cell(int col, int row) const { return Cells[TEditText::Index(col, row)]; }
-    TXOverlay& Over(int col, int row) { return Overlay[TEditText::Index(col, row)]; }
-    const TXOverlay& Over(int col, int row) const { return Overlay[TEditText::Index(col, row)]; }
-    bool CellUsed(int col, int row) const {
-        return !Cell(col, row).IsZero() || !Over(col, row).IsZero();
-    }
+    // The cells at a place: those of its last entry, empty when it has none.
+    TXChar CellAt(int col, int row) const;
+    TXOverlay OverAt(int col, int row) const;
+    // The last entry at a place; when there is none, an empty one is put in at its place in
+    // the order, so that a list built this way stays in order. For models built in code.
+    TCellEntry& Entry(int col, int row);
 
     friend bool operator==(const TWorksheetModel&, const TWorksheetModel&) = default;
 };
 
+// Whether the cell list is in the file's order: strictly by row and column, no empty entry.
+bool CellsInOrder(const std::vector<TCellEntry>& cells);
+// Puts a cell list in that order: the last entry of each place wins, empty ones are dropped.
+void NormaliseCells(std::vector<TCellEntry>& cells);
+
 // UsedCol and UsedRow exactly: the highest column and row with a non-zero byte in either
-// plane (0 on an empty page), as TEditText::ComputeUsedCol/Row count them.
+// plane (0 on an empty page), as TEditText::ComputeUsedCol/Row count them. Puts the cell list
+// in order first.
 void ComputeExtents(TWorksheetModel& model);
 
-// The planes are copied whole; the page lock and the cursor travel with them.
+// The used cells of the page (all of them, whatever the page's UsedCol and UsedRow say) into
+// the cell list; the page lock, the cursor and the extents travel with them.
 void PageToModel(const TEditText& page, TWorksheetModel& model);
-// Also sets the page to 256 x 256 and takes the extents from the model.
+// The page takes the model: it is emptied where it held anything, the listed cells are
+// written, the page set to 256 x 256 and the extents taken from the model.
 void ModelToPage(const TWorksheetModel& model, TEditText& page);
 
 } // namespace quorbel

@@ -1,6 +1,7 @@
 // Reading a worksheet stream into a model, and the directory dump that walks the same way.
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -81,11 +82,16 @@ std::string Real(double v) {
 }
 
 constexpr size_t MaxCellEntries = size_t(PageCells);
+// TakeCells tests both coordinates against one bound.
+static_assert(PageCols == PageRows);
 
 class TReader {
 public:
     TReader(TByteView in, TWorksheetModel& model, std::string* dump)
         : in_(in), m_(model), dump_(dump) {}
+
+    // The extents made exact from the cells at the end, instead of grown by the cell records.
+    bool ExactExtents = false;
 
     bool Run();
     TFileIssue Issue;
@@ -131,18 +137,17 @@ private:
     TTag tag_;
     int64_t payload_ = 0;
     TBytes rec_;
-    // Cell records are checked as they come but only stored once the whole stream has been
-    // read, so that a stream failing half-way usually costs no planes.
-    struct TCellPatch {
-        TBytes List;     // GRID3 entries
-        TByteView Block; // or a GRID block with its rectangle
-        int C0, R0, C1, R1;
-    };
-    std::vector<TCellPatch> patches_;
-    size_t pendingBytes_ = 0;
+    // Cell records go into the model's cell list as they come. Most streams hold one list in
+    // the file's order; any other is put in order at the end (and whenever it outgrows a page,
+    // so that many lists in one stream cannot pile up).
+    bool TakeCells(size_t first, bool grow);
+    bool cellsInOrder_ = true;
+    uint32_t lastKey_ = uint32_t(-1); // the place of the last entry, -1 before the first
+    // Whether the extents grown so far are exact: every entry in order and kept, no old cell
+    // block (whose extents are its rectangle's).
+    bool grownExact_ = true;
     size_t pictureBytes_ = 0; // compressed pictures, inflated
     size_t pageBytes_ = 0;    // the text of the pages
-    void ApplyCells();
     int lastBox_ = -1;
     int64_t legendLeft_ = 0;
     std::vector<size_t> boxOffsets_;
@@ -248,7 +253,8 @@ bool TReader::Run() {
     for (TBoxRecord& box : m_.Boxes)
         BoundBoxRecord(box);
     if (!LinkParents()) return false;
-    ApplyCells();
+    if (!cellsInOrder_) NormaliseCells(m_.CellList);
+    if (ExactExtents && !(cellsInOrder_ && grownExact_)) ComputeExtents(m_);
     if (dump_) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%8zu  end\n", pos_);
@@ -283,10 +289,17 @@ bool TReader::ReadOldGrid() {
     size_t count = size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1);
     TByteView block;
     if (!Data(count * OldCellSize, block)) return false;
-    patches_.push_back({{}, block, c0, r0, c1, r1});
+    std::vector<TCellEntry>& cells = m_.CellList;
+    const size_t first = cells.size();
+    cells.reserve(first + count);
+    const uint8_t* p = block.data();
+    for (int col = c0; col <= c1; ++col)
+        for (int row = r0; row <= r1; ++row, p += OldCellSize)
+            cells.push_back({col, row, GetCell(p), GetOverlay(p + 8)});
     m_.UsedCol = c1;
     m_.UsedRow = r1;
-    return true;
+    grownExact_ = false;
+    return TakeCells(first, false);
 }
 
 /* GRID3 -> U [zlib stream of U/24 entries: col row cell overlay] */
@@ -298,9 +311,16 @@ bool TReader::ReadGrid3() {
     if (size % CellEntrySize != 0 || size_t(size) / CellEntrySize > MaxCellEntries)
         return Fail(TFileError::BadCellList);
     if (size == 0) return true;
-    TBytes list;
+    // The entries are inflated straight into the cell list: an entry's bytes are a
+    // TCellEntry's on this little-endian machine.
+    static_assert(sizeof(TCellEntry) == CellEntrySize &&
+                  std::endian::native == std::endian::little);
+    std::vector<TCellEntry>& cells = m_.CellList;
+    const size_t first = cells.size();
+    cells.resize(first + size_t(size) / CellEntrySize);
+    const std::span<uint8_t> into(reinterpret_cast<uint8_t*>(cells.data() + first), size_t(size));
     size_t consumed = 0;
-    switch (Inflate(in_.subspan(pos_), size_t(size), list, consumed)) {
+    switch (InflateInto(in_.subspan(pos_), into, consumed)) {
     case TInflateResult::Ok:
         break;
     case TInflateResult::BadStream:
@@ -311,20 +331,41 @@ bool TReader::ReadGrid3() {
         return Fail(TFileError::Truncated);
     }
     pos_ += consumed;
-    size_t entries = list.size() / CellEntrySize;
-    Note("entries=" + Num(int64_t(entries)));
-    for (size_t i = 0; i < entries; ++i) {
-        const uint8_t* p = &list[i * CellEntrySize];
-        int32_t col = GetI32(p), row = GetI32(p + 4);
-        if (!TEditText::InPage(col, row)) return Fail(TFileError::OutsidePage);
-        m_.UsedCol = std::max(m_.UsedCol, col);
-        m_.UsedRow = std::max(m_.UsedRow, row);
+    if (dump_) Note("entries=" + Num(int64_t(cells.size() - first)));
+    return TakeCells(first, true);
+}
+
+// Checks the entries from first on, keeps track of whether the list is still in order and,
+// when grow is set, grows the extents to them.
+bool TReader::TakeCells(size_t first, bool grow) {
+    std::vector<TCellEntry>& cells = m_.CellList;
+    // Without branches: one unsigned test for both coordinates (a negative one has the high
+    // bits set), and the order kept as the place one past each entry's, 0 before the first.
+    uint32_t outside = 0, maxCol = 0, maxRow = 0, disorder = 0;
+    uint32_t after = lastKey_ + 1;
+    for (size_t i = first; i < cells.size(); ++i) {
+        const TCellEntry& e = cells[i];
+        const uint32_t col = uint32_t(e.Col), row = uint32_t(e.Row);
+        outside |= col | row;
+        maxCol = std::max(maxCol, col);
+        maxRow = std::max(maxRow, row);
+        const uint32_t key = row * uint32_t(PageCols) + col;
+        disorder |= uint32_t(key < after) | uint32_t(!e.Used());
+        after = key + 1;
     }
-    pendingBytes_ += list.size();
-    patches_.push_back({std::move(list), {}, 0, 0, 0, 0});
-    // Many cell lists in one stream would otherwise pile up; past a page's worth they go
-    // into the planes at once.
-    if (pendingBytes_ > size_t(PageCells) * 16) ApplyCells();
+    if (outside >= uint32_t(PageCols)) return Fail(TFileError::OutsidePage);
+    cellsInOrder_ = cellsInOrder_ && disorder == 0;
+    lastKey_ = after - 1;
+    if (grow && cells.size() > first) {
+        m_.UsedCol = std::max(m_.UsedCol, int32_t(maxCol));
+        m_.UsedRow = std::max(m_.UsedRow, int32_t(maxRow));
+    }
+    if (cells.size() > MaxCellEntries) {
+        grownExact_ = false;
+        NormaliseCells(cells);
+        cellsInOrder_ = true;
+        lastKey_ = cells.empty() ? uint32_t(-1) : uint32_t(cells.back().Key());
+    }
     return true;
 }
 
@@ -572,27 +613,6 @@ bool TReader::ReadChartRecord() {
     return true;
 }
 
-void TReader::ApplyCells() {
-    m_.AllocatePlanes();
-    for (const TCellPatch& patch : patches_) {
-        for (size_t at = 0; at < patch.List.size(); at += CellEntrySize) {
-            const uint8_t* p = &patch.List[at];
-            int32_t col = GetI32(p), row = GetI32(p + 4);
-            m_.Cell(col, row) = GetCell(p + 8);
-            m_.Over(col, row) = GetOverlay(p + 16);
-        }
-        const uint8_t* p = patch.Block.data();
-        for (int col = patch.C0; !patch.Block.empty() && col <= patch.C1; ++col) {
-            for (int row = patch.R0; row <= patch.R1; ++row, p += OldCellSize) {
-                m_.Cell(col, row) = GetCell(p);
-                m_.Over(col, row) = GetOverlay(p + 8);
-            }
-        }
-    }
-    patches_.clear();
-    pendingBytes_ = 0;
-}
-
 // A rendered box follows the box whose Id its ParentId names. A box that follows itself,
 // directly or round a circle, could never be placed.
 bool TReader::LinkParents() {
@@ -634,10 +654,13 @@ bool TReader::LinkParents() {
 
 } // namespace
 
-bool ReadWorksheet(TByteView bytes, TWorksheetModel& model, TFileIssue* issue) {
-    TWorksheetModel staged{TWorksheetModel::TNoPlanes{}};
+namespace {
+
+bool Read(TByteView bytes, TWorksheetModel& model, TFileIssue* issue, bool exact) {
+    TWorksheetModel staged;
     staged.Settings = model.Settings;
     TReader reader(bytes, staged, nullptr);
+    reader.ExactExtents = exact;
     bool ok = reader.Run();
     if (issue) *issue = reader.Issue;
     if (!ok) {
@@ -648,8 +671,19 @@ bool ReadWorksheet(TByteView bytes, TWorksheetModel& model, TFileIssue* issue) {
     return true;
 }
 
+} // namespace
+
+bool ReadWorksheet(TByteView bytes, TWorksheetModel& model, TFileIssue* issue) {
+    return Read(bytes, model, issue, false);
+}
+
+bool LoadWorksheet(TByteView bytes, TWorksheetModel& model, TFileIssue* issue) {
+    // Snapshots keep the extents as the cell list grew them; a file gets exact ones.
+    return Read(bytes, model, issue, true);
+}
+
 std::string DumpDirectory(TByteView bytes) {
-    TWorksheetModel scratch{TWorksheetModel::TNoPlanes{}};
+    TWorksheetModel scratch;
     std::string dump = "  offset  tag      length    data  fields\n";
     TReader reader(bytes, scratch, &dump);
     reader.Run();

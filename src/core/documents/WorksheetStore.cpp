@@ -244,13 +244,7 @@ bool LoadWorksheetFile(const std::string& path, TWorksheetModel& model, TFileIss
         if (why.Kind == TReadProblem::TooLarge) return Refuse(TFileError::TooLarge, issue);
         return Refuse(TFileError::CannotRead, issue);
     }
-    TWorksheetModel staged{TWorksheetModel::TNoPlanes{}};
-    staged.Settings = model.Settings;
-    if (!ReadWorksheet(bytes, staged, issue)) return false;
-    // Snapshots keep the extents as the cell list grew them; a file gets exact ones.
-    ComputeExtents(staged);
-    model = std::move(staged);
-    return true;
+    return LoadWorksheet(bytes, model, issue);
 }
 
 } // namespace quorbel

@@ -1,6 +1,7 @@
 // Writing a model as a worksheet stream, records in the order the format fixes.
 
 #include <array>
+#include <bit>
 #include <climits>
 
 #include <zlib.h>
@@ -70,28 +71,21 @@ bool Fits(size_t n) {
     return n <= size_t(INT32_MAX);
 }
 
-// The cell list holds every position where either plane is non-zero, rows outer. A model
-// without planes is an empty page.
+// The cell list holds every position where either plane is non-zero, rows outer: the model's
+// cell list as it is when it is in that order (an entry's bytes are a TCellEntry's on this
+// little-endian machine), else an ordered copy of it.
 bool TWriter::Grid(const TWorksheetModel& m, int level) {
-    TBytes list;
-    // The rows that hold anything, found down the columns as the planes are stored; only
-    // those rows are then walked across, which a sparse page makes few.
-    std::array<bool, PageRows> rowUsed{};
-    for (int i = 0; i < PageCells && m.HasPlanes(); ++i)
-        if (!m.Cells[size_t(i)].IsZero() || !m.Overlay[size_t(i)].IsZero())
-            rowUsed[size_t(i % PageRows)] = true;
-    for (int row = 0; row < PageRows && m.HasPlanes(); ++row) {
-        if (!rowUsed[size_t(row)]) continue;
-        for (int col = 0; col < PageCols; ++col) {
-            if (!m.CellUsed(col, row)) continue;
-            uint8_t e[CellEntrySize];
-            SetI32(e, col);
-            SetI32(e + 4, row);
-            SetCell(e + 8, m.Cell(col, row));
-            SetOverlay(e + 16, m.Over(col, row));
-            list.insert(list.end(), e, e + CellEntrySize);
-        }
+    static_assert(sizeof(TCellEntry) == CellEntrySize &&
+                  std::endian::native == std::endian::little);
+    std::vector<TCellEntry> ordered;
+    const std::vector<TCellEntry>* cells = &m.CellList;
+    if (!CellsInOrder(m.CellList)) {
+        ordered = m.CellList;
+        NormaliseCells(ordered);
+        cells = &ordered;
     }
+    const TByteView list(reinterpret_cast<const uint8_t*>(cells->data()),
+                         cells->size() * CellEntrySize);
     Number("GRID3", int32_t(list.size()));
     if (list.empty()) return true;
     if (!Deflate(list, level, out_)) return Refuse(TFileError::CannotWrite);

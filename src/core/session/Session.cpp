@@ -278,7 +278,7 @@ bool TWorksheetSession::OpenWorksheet(const std::string& path, std::string& prob
         problem = "a calculation is running";
         return false;
     }
-    TWorksheetModel model{TWorksheetModel::TNoPlanes{}};
+    TWorksheetModel model;
     // Settings a file does not hold keep the values in force.
     FillSettings(model.Settings);
     TFileIssue issue;
@@ -287,7 +287,6 @@ bool TWorksheetSession::OpenWorksheet(const std::string& path, std::string& prob
         return false;
     }
     ClearPages();
-    page_.Reset();
     ModelToPage(model, page_);
     textSettings_.clear();
     ApplySettings(model.Settings, true);
@@ -336,12 +335,12 @@ bool TWorksheetSession::OpenPageText(std::string_view text, const std::string& f
 }
 
 void TWorksheetSession::BuildWorksheet(TWorksheetModel& model) {
-    if (!model.HasPlanes()) model.AllocatePlanes();
     model.Version = WorksheetVersion;
-    page_.ComputeUsedCol();
-    page_.ComputeUsedRow();
     FillSettings(model.Settings);
     PageToModel(page_, model);
+    // The extents PageToModel found are exact; the page keeps them.
+    page_.UsedCol = model.UsedCol;
+    page_.UsedRow = model.UsedRow;
     model.Pages.clear();
     for (int i = 0; i < pages_.ListCount(); ++i) {
         const TPage& page = pages_.Page(i);

@@ -139,15 +139,15 @@ TEST_F(RecordLayoutTest, EveryRecordIsReadFromItsOffsets) {
     const TWorksheetModel& m = *model;
     EXPECT_EQ(m.Version, "04.46.00");
 
-    EXPECT_EQ(m.Cell(3, 1).Ch, 'a');
-    EXPECT_EQ(m.Cell(3, 1).Flags(), XF::SymbolFont | XF::Superscript);
-    EXPECT_TRUE(m.Cell(2, 2).IsZero());
-    EXPECT_EQ(m.Over(2, 2).CoverMask, 0x02);
-    EXPECT_EQ(m.Over(2, 2).LockFlags, LockUnlocked);
-    EXPECT_EQ(m.Cell(200, 2).Flags(), XF::Remark);
-    EXPECT_EQ(m.Over(200, 2).RootLevel, 3);
-    EXPECT_EQ(m.Over(200, 2).RootBottom, 4);
-    EXPECT_EQ(m.Over(200, 2).OverlineMask, 0x01);
+    EXPECT_EQ(m.CellAt(3, 1).Ch, 'a');
+    EXPECT_EQ(m.CellAt(3, 1).Flags(), XF::SymbolFont | XF::Superscript);
+    EXPECT_TRUE(m.CellAt(2, 2).IsZero());
+    EXPECT_EQ(m.OverAt(2, 2).CoverMask, 0x02);
+    EXPECT_EQ(m.OverAt(2, 2).LockFlags, LockUnlocked);
+    EXPECT_EQ(m.CellAt(200, 2).Flags(), XF::Remark);
+    EXPECT_EQ(m.OverAt(200, 2).RootLevel, 3);
+    EXPECT_EQ(m.OverAt(200, 2).RootBottom, 4);
+    EXPECT_EQ(m.OverAt(200, 2).OverlineMask, 0x01);
     EXPECT_EQ(m.UsedCol, 200);
     EXPECT_EQ(m.UsedRow, 2);
 
@@ -288,7 +288,7 @@ TEST_F(RecordLayoutTest, EmptyWorksheetHasAnEmptyCellListAndNothingAfterIt) {
     auto back = std::make_unique<TWorksheetModel>();
     back->Settings.FontSize = 99;
     ASSERT_TRUE(ReadWorksheet(written, *back));
-    EXPECT_TRUE(back->Cells == model->Cells);
+    EXPECT_TRUE(back->CellList == model->CellList);
     EXPECT_EQ(back->Settings.FontSize, 0);
 }
 

@@ -44,7 +44,7 @@ TEST(RegressTest, KeptInputsLoadOrFailCleanly) {
         auto again = std::make_unique<TWorksheetModel>();
         again->Settings = model->Settings;
         ASSERT_TRUE(ReadWorksheet(written, *again, &issue)) << FileErrorText(issue.Error);
-        EXPECT_TRUE(again->Cells == model->Cells);
+        EXPECT_TRUE(again->CellList == model->CellList);
         EXPECT_TRUE(again->Pages == model->Pages);
         size_t kept = 0;
         for (const TBoxRecord& box : model->Boxes)

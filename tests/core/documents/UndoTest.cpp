@@ -299,7 +299,7 @@ TEST_F(UndoTest, SnapshotsLeaveOutProgramPages) {
     EXPECT_TRUE(model.Pages.empty());
     ASSERT_EQ(model.Boxes.size(), 1u);
     EXPECT_EQ(model.Boxes[0].Rtf, "{\\rtf1 note}");
-    EXPECT_EQ(model.Cell(4, 4).Ch, 'q');
+    EXPECT_EQ(model.CellAt(4, 4).Ch, 'q');
     EXPECT_EQ(model.UsedCol, 4);
 }
 

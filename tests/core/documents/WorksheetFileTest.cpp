@@ -36,12 +36,12 @@ TBoxRecord Placed(TBoxKind kind, int32_t n) {
 std::unique_ptr<TWorksheetModel> RichModel() {
     auto m = std::make_unique<TWorksheetModel>();
     m->Version = WorksheetVersion;
-    m->Cell(0, 0).Ch = 'q';
-    m->Cell(17, 3).Ch = 0xD6;
-    m->Cell(17, 3).SetFlags(XF::SymbolFont);
-    m->Over(17, 3) = {2, 3, 5, 0, 0x04, 0x01, 0, 0};
-    m->Over(18, 3).OverlineMask = 0x04; // overlay only
-    m->Cell(255, 255) = {'=', {0, 0, 0x40}, RouteRegistered, 9, 8, 7};
+    m->Entry(0, 0).Cell.Ch = 'q';
+    m->Entry(17, 3).Cell.Ch = 0xD6;
+    m->Entry(17, 3).Cell.SetFlags(XF::SymbolFont);
+    m->Entry(17, 3).Over = {2, 3, 5, 0, 0x04, 0x01, 0, 0};
+    m->Entry(18, 3).Over.OverlineMask = 0x04; // overlay only
+    m->Entry(255, 255).Cell = {'=', {0, 0, 0x40}, RouteRegistered, 9, 8, 7};
     m->UsedCol = 255;
     m->UsedRow = 255;
     TPageSettings& s = m->Settings;
@@ -122,8 +122,7 @@ std::unique_ptr<TWorksheetModel> RichModel() {
 
 void ExpectSameModel(const TWorksheetModel& a, const TWorksheetModel& b) {
     EXPECT_EQ(a.Version, b.Version);
-    EXPECT_TRUE(a.Cells == b.Cells);
-    EXPECT_TRUE(a.Overlay == b.Overlay);
+    EXPECT_TRUE(a.CellList == b.CellList);
     EXPECT_EQ(a.UsedCol, b.UsedCol);
     EXPECT_EQ(a.UsedRow, b.UsedRow);
     EXPECT_TRUE(a.Settings == b.Settings);
@@ -138,9 +137,9 @@ bool Same(const TWorksheetModel& a, const TWorksheetModel& b) {
     auto planesEqual = [](const auto& x, const auto& y) {
         return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0;
     };
-    return a.Version == b.Version && planesEqual(a.Cells, b.Cells) &&
-           planesEqual(a.Overlay, b.Overlay) && a.UsedCol == b.UsedCol && a.UsedRow == b.UsedRow &&
-           a.Settings == b.Settings && a.Pages == b.Pages && a.Boxes == b.Boxes;
+    return a.Version == b.Version && planesEqual(a.CellList, b.CellList) &&
+           a.UsedCol == b.UsedCol && a.UsedRow == b.UsedRow && a.Settings == b.Settings &&
+           a.Pages == b.Pages && a.Boxes == b.Boxes;
 }
 
 class WorksheetFileTest : public ::testing::Test {
@@ -152,7 +151,7 @@ protected:
     std::unique_ptr<TWorksheetModel> Sentinel() {
         auto m = std::make_unique<TWorksheetModel>();
         m->Version = "sentinel";
-        m->Cell(9, 9).Ch = 'S';
+        m->Entry(9, 9).Cell.Ch = 'S';
         m->Settings.FontSize = 99;
         m->Pages.push_back({TPageKind::Program, "Old", "old"});
         m->Boxes.push_back(Placed(TBoxKind::Slider, 1));
@@ -190,7 +189,7 @@ TEST_F(WorksheetFileTest, SnapshotsLeaveOutProgramPagesAndFilesKeepThem) {
     EXPECT_EQ(a->Pages.size(), 3u);
     EXPECT_TRUE(b->Pages.empty());
     EXPECT_EQ(b->Boxes.size(), model->Boxes.size());
-    EXPECT_TRUE(b->Cells == model->Cells);
+    EXPECT_TRUE(b->CellList == model->CellList);
 }
 
 TEST_F(WorksheetFileTest, StackingAndAutomaticBoxesAreWrittenAsTheFormatWants) {
@@ -238,6 +237,176 @@ TEST_F(WorksheetFileTest, PageGoesThroughTheModelWhole) {
     EXPECT_TRUE(restored->PageLocked);
     EXPECT_EQ(restored->CursorCol, 40);
     EXPECT_EQ(restored->CursorRow, 50);
+}
+
+// Cell lists as a foreign or damaged writer may leave them: the page gets what writing the
+// entries into the planes one after the other would give, and the model holds it in order.
+TEST_F(WorksheetFileTest, CellListsInAnyOrderReadAsThePlanesWouldHoldThem) {
+    struct TCell {
+        int Col, Row;
+        uint8_t Ch;
+    };
+    auto grid3 = [](TFile& f, std::initializer_list<TCell> cells) {
+        TByteList list;
+        for (const TCell& c : cells)
+            AddEntry(list, c.Col, c.Row, {c.Ch, 0, 0, 0, 0, 0, 0, 0}, {});
+        f.Tag("GRID3").I32(4).I32(int32_t(list.size())).Bytes(Zlib(list, 6));
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TFile&)> Cells;
+        std::vector<TCell> Expected; // in the file's order
+        int GrownCol, GrownRow;      // the extents as the records tell
+        int Col, Row;                // and as the cells are
+    } cases[] = {
+        {"out of order",
+         [&](TFile& f) {
+             grid3(f, {{5, 2, 'b'}, {1, 0, 'a'}});
+         },
+         {{1, 0, 'a'}, {5, 2, 'b'}},
+         5,
+         2,
+         5,
+         2},
+        {"a place twice: the last wins",
+         [&](TFile& f) {
+             grid3(f, {{3, 3, 'x'}, {3, 3, 'y'}});
+         },
+         {{3, 3, 'y'}},
+         3,
+         3,
+         3,
+         3},
+        {"an empty entry clears the place",
+         [&](TFile& f) {
+             grid3(f, {{2, 1, 'a'}, {3, 3, 'x'}, {3, 3, 0}});
+         },
+         {{2, 1, 'a'}},
+         3,
+         3,
+         2,
+         1},
+        {"an empty entry far out",
+         [&](TFile& f) {
+             grid3(f, {{2, 1, 'a'}, {200, 9, 0}});
+         },
+         {{2, 1, 'a'}},
+         200,
+         9,
+         2,
+         1},
+        {"two lists, the second over the first",
+         [&](TFile& f) {
+             grid3(f, {{4, 4, 'p'}, {6, 4, 'q'}});
+             grid3(f, {{0, 1, 'r'}, {6, 4, 's'}});
+         },
+         {{0, 1, 'r'}, {4, 4, 'p'}, {6, 4, 's'}},
+         6,
+         4,
+         6,
+         4},
+        {"an old block, then a list over it",
+         [&](TFile& f) {
+             f.Record("GRID", TRec(32).I32(16, 1).I32(20, 0).I32(24, 2).I32(28, 1));
+             TRec block(64); // (1,0) (1,1) (2,0) (2,1), column by column
+             block.U8(0, 'A').U8(16, 'B').U8(48, 'D');
+             f.Bytes(block.b);
+             grid3(f, {{1, 1, 'Z'}});
+         },
+         {{1, 0, 'A'}, {1, 1, 'Z'}, {2, 1, 'D'}},
+         2,
+         1,
+         2,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFile f;
+        f.Version("04.46.00");
+        c.Cells(f);
+        auto expected = std::make_unique<TWorksheetModel>();
+        for (const TCell& e : c.Expected)
+            expected->Entry(e.Col, e.Row).Cell.Ch = e.Ch;
+        ASSERT_TRUE(CellsInOrder(expected->CellList));
+
+        auto read = std::make_unique<TWorksheetModel>();
+        ASSERT_TRUE(ReadWorksheet(f.b, *read));
+        EXPECT_TRUE(read->CellList == expected->CellList);
+        EXPECT_EQ(read->UsedCol, c.GrownCol);
+        EXPECT_EQ(read->UsedRow, c.GrownRow);
+        // A file's extents are exact.
+        auto loaded = std::make_unique<TWorksheetModel>();
+        ASSERT_TRUE(LoadWorksheet(f.b, *loaded));
+        EXPECT_TRUE(loaded->CellList == expected->CellList);
+        EXPECT_EQ(loaded->UsedCol, c.Col);
+        EXPECT_EQ(loaded->UsedRow, c.Row);
+    }
+}
+
+// The same disorder in a model built in code: written as the ordered list, and taken by the
+// page with the last entry of a place winning and places off the page left out.
+TEST_F(WorksheetFileTest, AModelBuiltInAnyOrderIsWrittenAndTakenInOrder) {
+    auto ordered = std::make_unique<TWorksheetModel>();
+    ordered->Entry(1, 0).Cell.Ch = 'a';
+    ordered->Entry(4, 2).Over.LockFlags = LockUnlocked;
+    ordered->Entry(5, 2).Cell.Ch = 'c';
+    auto loose = std::make_unique<TWorksheetModel>();
+    loose->CellList = {{5, 2, {'x'}, {}},
+                       {300, 1, {'o'}, {}},
+                       {1, 0, {'a'}, {}},
+                       {-1, 5, {'o'}, {}},
+                       {9, 9, {}, {}},
+                       {5, 2, {'c'}, {}},
+                       {4, 2, {}, {0, 0, 0, 0, 0, 0, LockUnlocked, 0}}};
+    EXPECT_FALSE(CellsInOrder(loose->CellList));
+    TBytes a, b;
+    ASSERT_TRUE(WriteWorksheet(*ordered, a));
+    ASSERT_TRUE(WriteWorksheet(*loose, b));
+    EXPECT_TRUE(a == b);
+
+    TSilentFeedback feedback;
+    auto want = std::make_unique<TEditText>(feedback);
+    ModelToPage(*ordered, *want);
+    auto page = std::make_unique<TEditText>(feedback);
+    ModelToPage(*loose, *page);
+    EXPECT_TRUE(page->Cells == want->Cells);
+    EXPECT_TRUE(page->Overlay == want->Overlay);
+    EXPECT_EQ(page->Cell(1, 0).Ch, 'a');
+    EXPECT_EQ(page->Cell(5, 2).Ch, 'c');
+}
+
+// A page takes a model after whatever it held, including cells its extents do not cover (as
+// writes straight into the planes leave them) and overlay cells alone: nothing of it stays.
+TEST_F(WorksheetFileTest, APageTakingAModelKeepsNothingOfWhatItHeld) {
+    TSilentFeedback feedback;
+    auto page = std::make_unique<TEditText>(feedback);
+    for (int col : {0, 1, 7, 128, 255})
+        for (int row : {0, 1, 31, 32, 33, 200, 255})
+            page->Cell(col, row).Ch = 'o';
+    page->Over(250, 3).CoverMask = 0x02; // overlay only
+    page->Over(3, 254).LockFlags = LockUnlocked;
+    page->UsedCol = 0;
+    page->UsedRow = 0;
+
+    auto model = std::make_unique<TWorksheetModel>();
+    model->Entry(1, 1).Cell.Ch = 'n';
+    model->Entry(2, 40).Over.CoverMask = 0x04;
+    model->UsedCol = 2;
+    model->UsedRow = 40;
+    ModelToPage(*model, *page);
+
+    auto want = std::make_unique<TEditText>(feedback);
+    want->Cell(1, 1).Ch = 'n';
+    want->Over(2, 40).CoverMask = 0x04;
+    EXPECT_TRUE(page->Cells == want->Cells);
+    EXPECT_TRUE(page->Overlay == want->Overlay);
+    EXPECT_EQ(page->UsedCol, 2);
+    EXPECT_EQ(page->UsedRow, 40);
+
+    // An empty model empties the page.
+    ModelToPage(TWorksheetModel{}, *page);
+    EXPECT_TRUE(page->UsedExtent() == (TRect{0, 0, 0, 0}));
+    EXPECT_TRUE(page->Cell(0, 0).IsZero() && page->Over(0, 0).IsZero());
 }
 
 TEST_F(WorksheetFileTest, PrecisionGoesToTheModeOnWhenItIsRead) {
@@ -291,10 +460,10 @@ TEST_F(WorksheetFileTest, ForeignAndOlderRecordsAreReadTolerantly) {
         << FileErrorText(issue.Error) << " at " << issue.Offset;
     EXPECT_TRUE(m->Settings.PageLocked);
     EXPECT_EQ(m->Settings.FontSize, 13);
-    EXPECT_EQ(m->Cell(1, 0).Ch, 'A');
-    EXPECT_EQ(m->Cell(1, 1).Ch, 'B');
-    EXPECT_EQ(m->Over(2, 0).LockFlags, LockUnlocked);
-    EXPECT_EQ(m->Cell(2, 1).Ch, 'D');
+    EXPECT_EQ(m->CellAt(1, 0).Ch, 'A');
+    EXPECT_EQ(m->CellAt(1, 1).Ch, 'B');
+    EXPECT_EQ(m->OverAt(2, 0).LockFlags, LockUnlocked);
+    EXPECT_EQ(m->CellAt(2, 1).Ch, 'D');
     EXPECT_EQ(m->UsedCol, 2);
     EXPECT_EQ(m->UsedRow, 1);
     ASSERT_EQ(m->Boxes.size(), 2u);

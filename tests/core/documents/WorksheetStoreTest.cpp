@@ -38,7 +38,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "quorbel-store-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        model->Cell(5, 6).Ch = 'w';
+        model->Entry(5, 6).Cell.Ch = 'w';
         model->Settings.FontSize = 11;
         model->Pages.push_back({TPageKind::Program, "Main", std::string(500, 'p')});
     }
@@ -69,7 +69,7 @@ TEST_F(WorksheetStoreTest, SavedFileLoadsBackAndReplacesTheOldOneWithItsPermissi
 
     auto back = std::make_unique<TWorksheetModel>();
     ASSERT_TRUE(LoadWorksheetFile(target, *back));
-    EXPECT_TRUE(back->Cells == model->Cells);
+    EXPECT_TRUE(back->CellList == model->CellList);
     EXPECT_EQ(back->Settings.FontSize, 11);
     EXPECT_TRUE(back->Pages == model->Pages);
     EXPECT_EQ(back->UsedCol, 5);
@@ -141,7 +141,7 @@ TEST_F(WorksheetStoreTest, FilesThatCannotBeReadLeaveTheModelAlone) {
         EXPECT_FALSE(LoadWorksheetFile(c.Source, *model, &issue));
         EXPECT_EQ(issue.Error, c.Error);
         EXPECT_EQ(scope.Get().ErrorText(ErrFreeText), FileErrorText(c.Error));
-        EXPECT_EQ(model->Cell(5, 6).Ch, 'w');
+        EXPECT_EQ(model->CellAt(5, 6).Ch, 'w');
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(WorksheetStoreTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(link));
     auto back = std::make_unique<TWorksheetModel>();
     ASSERT_TRUE(LoadWorksheetFile(target, *back));
-    EXPECT_EQ(back->Cell(5, 6).Ch, 'w');
+    EXPECT_EQ(back->CellAt(5, 6).Ch, 'w');
 
     // A link to a folder is no file to replace.
     fs::create_directory_symlink("real", dir / "folder.qbc");
@@ -232,7 +232,7 @@ TEST_F(WorksheetStoreTest, LoadingAFileMakesTheExtentsExact) {
     fs::path target = dir / "old.qbr";
     Put(target, std::string(f.b.begin(), f.b.end()));
     ASSERT_TRUE(LoadWorksheetFile(target, *model));
-    EXPECT_EQ(model->Cell(3, 4).Ch, 'c');
+    EXPECT_EQ(model->CellAt(3, 4).Ch, 'c');
     EXPECT_EQ(model->UsedCol, 3);
     EXPECT_EQ(model->UsedRow, 4);
 }

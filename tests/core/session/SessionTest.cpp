@@ -215,6 +215,45 @@ TEST(SessionDocument, AWorksheetComesBackWithItsPagesSettingsAndNoUndoIntoTheOld
     std::filesystem::remove(path);
 }
 
+// Opening one worksheet after another: the page keeps nothing of the first, wherever its cells
+// stood; and a file that does not read leaves the page, the cursor and the undo as they were.
+TEST(SessionDocument, AWorksheetOpenedAfterAnotherKeepsNothingOfItAndABadOneChangesNothing) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string far = (dir / "quorbel-session-far.qbc").string();
+    const std::string near = (dir / "quorbel-session-near.qbc").string();
+    const std::string cut = (dir / "quorbel-session-cut.qbc").string();
+    std::string nearText;
+    {
+        TSessionRun run;
+        ASSERT_TRUE(run.Open(std::string(200, '\n') + std::string(240, ' ') + "f=1\n"));
+        ASSERT_TRUE(run.Session->SaveWorksheet(far));
+        ASSERT_TRUE(run.Open("n=2\n"));
+        ASSERT_TRUE(run.Session->SaveWorksheet(near));
+        nearText = run.Session->PageText();
+    }
+    const std::string bytes = ReadFile(near);
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 3);
+
+    TSessionRun run;
+    std::string problem;
+    ASSERT_TRUE(run.Session->OpenWorksheet(far, problem)) << problem;
+    EXPECT_EQ(run.Session->Page().UsedRow, 200);
+    ASSERT_TRUE(run.Session->OpenWorksheet(near, problem)) << problem;
+    EXPECT_EQ(run.Session->PageText(), nearText);
+    EXPECT_EQ(run.Session->Page().UsedCol, 2);
+    EXPECT_EQ(run.Session->Page().UsedRow, 0);
+
+    run.Session->Page().CursorCol = 7;
+    EXPECT_FALSE(run.Session->OpenWorksheet(cut, problem));
+    EXPECT_EQ(problem, "truncated worksheet file");
+    EXPECT_EQ(run.Session->PageText(), nearText);
+    EXPECT_EQ(run.Session->Page().CursorCol, 7);
+    EXPECT_EQ(run.Session->Page().FileName, near);
+    EXPECT_FALSE(run.Session->Undo());
+    for (const std::string& path : {far, near, cut})
+        std::filesystem::remove(path);
+}
+
 TEST(SessionDump, EveryFormOfThePage) {
     TSessionRun run;
     ASSERT_TRUE(run.Open("x=m.f(2)=\n@@ settings\nLong Term = on\n@@ program m\nprogram m\n"
