@@ -6,6 +6,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorbel {
 
 // ---- tags -------------------------------------------------------------------------------
@@ -301,6 +305,61 @@ bool Deflate(TByteView data, int level, TBytes& out) {
     return true;
 }
 
+uint32_t Adler32(TByteView data, uint32_t adler) {
+    constexpr uint32_t Base = 65521;
+    // 32 bytes a step; a block is as many steps as the sums take before they must be reduced
+    // (5552 bytes from sums below Base keep the second sum within 32 bits).
+    constexpr size_t Step = 32;
+    constexpr size_t Block = 5552 / Step * Step;
+    uint32_t a = adler & 0xFFFF, b = adler >> 16;
+    const uint8_t* p = data.data();
+    size_t n = data.size();
+    while (n > 0) {
+        size_t len = std::min(n, Block);
+        n -= len;
+#if defined(__SSE2__)
+        // Over a step, a grows by the sum of its bytes and b by 32 times a as it was before the
+        // step plus each byte weighted by 32 down to 1. The byte sums come from psadbw, the
+        // weighted ones from pmaddwd; the sums of a before each step are kept apart and
+        // multiplied by 32 at the end of the block.
+        if (const size_t steps = len / Step) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i w0 = _mm_setr_epi16(32, 31, 30, 29, 28, 27, 26, 25);
+            const __m128i w1 = _mm_setr_epi16(24, 23, 22, 21, 20, 19, 18, 17);
+            const __m128i w2 = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+            const __m128i w3 = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+            __m128i sum = zero, before = zero, weighted = zero;
+            for (size_t k = 0; k < steps; ++k, p += Step) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                before = _mm_add_epi32(before, sum);
+                sum =
+                    _mm_add_epi32(sum, _mm_add_epi32(_mm_sad_epu8(x, zero), _mm_sad_epu8(y, zero)));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), w0));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), w1));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(y, zero), w2));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(y, zero), w3));
+            }
+            const auto lanes = [](__m128i v) {
+                alignas(16) uint32_t l[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(l), v);
+                return l[0] + l[1] + l[2] + l[3];
+            };
+            b += uint32_t(steps * Step) * a + uint32_t(Step) * lanes(before) + lanes(weighted);
+            a += lanes(sum);
+            len -= steps * Step;
+        }
+#endif
+        for (; len > 0; --len) {
+            a += *p++;
+            b += a;
+        }
+        a %= Base;
+        b %= Base;
+    }
+    return b << 16 | a;
+}
+
 namespace {
 
 // Inflates the zlib stream at the start of in. room(produced) gives where the next output
@@ -311,10 +370,23 @@ TInflateResult RunInflate(TByteView in, size_t size, size_t& consumed, size_t& p
                           TRoom room) {
     consumed = 0;
     produced = 0;
+    // The zlib wrapper (RFC 1950) is read here and the data inflated raw, so that the Adler-32
+    // of the output is computed by Adler32, which is several times faster than zlib's own.
+    // Its checks are zlib's, in zlib's order, with zlib's outcome.
+    constexpr size_t HeaderSize = 2, DictionarySize = 4, TrailerSize = 4;
+    if (in.size() < HeaderSize) return TInflateResult::Truncated;
+    const unsigned cmf = in[0], flg = in[1];
+    if ((cmf * 256 + flg) % 31 != 0 || (cmf & 0x0F) != Z_DEFLATED || (cmf >> 4) + 8 > MAX_WBITS)
+        return TInflateResult::BadStream;
+    // A preset dictionary, which this format never uses.
+    if (flg & 0x20)
+        return in.size() < HeaderSize + DictionarySize ? TInflateResult::Truncated
+                                                       : TInflateResult::BadStream;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return TInflateResult::BadStream;
-    zs.next_in = const_cast<Bytef*>(in.data());
-    size_t inLeft = in.size();
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return TInflateResult::BadStream;
+    zs.next_in = const_cast<Bytef*>(in.data() + HeaderSize);
+    size_t inLeft = in.size() - HeaderSize;
+    uint32_t check = 1;
     int rc = Z_OK;
     for (;;) {
         const std::span<uint8_t> to = room(produced);
@@ -332,6 +404,7 @@ TInflateResult RunInflate(TByteView in, size_t size, size_t& consumed, size_t& p
         // output and keeps no window (no 32 KB allocated and copied); when it does not, inflate
         // goes on from where it stopped, as with Z_NO_FLUSH.
         rc = inflate(&zs, Z_FINISH);
+        check = Adler32(to.first(slice - zs.avail_out), check);
         produced += slice - zs.avail_out;
         if (rc == Z_STREAM_END) break;
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && inLeft == 0) break;
@@ -339,8 +412,20 @@ TInflateResult RunInflate(TByteView in, size_t size, size_t& consumed, size_t& p
         // Neither input taken nor output made: the stream cannot go on.
         if (zs.total_in == before && zs.avail_out == slice) break;
     }
-    consumed = size_t(zs.total_in);
+    consumed = HeaderSize + size_t(zs.total_in);
     inflateEnd(&zs);
+    if (rc == Z_STREAM_END) {
+        // The Adler-32 of the output, most significant byte first.
+        if (in.size() - consumed < TrailerSize) {
+            rc = Z_BUF_ERROR;
+        } else {
+            const uint8_t* t = in.data() + consumed;
+            const uint32_t stored =
+                uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | uint32_t(t[3]);
+            if (stored != check) rc = Z_DATA_ERROR;
+            consumed += TrailerSize;
+        }
+    }
 
     if (produced > size) return TInflateResult::WrongSize;
     if (rc == Z_STREAM_END)

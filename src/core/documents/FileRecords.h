@@ -184,6 +184,9 @@ TAxisBlock DecodeAxisBlock(const uint8_t* p);
 
 // ---- zlib ---------------------------------------------------------------------------------
 
+// The Adler-32 checksum of data (RFC 1950) continued from adler, as zlib's adler32 gives it.
+uint32_t Adler32(TByteView data, uint32_t adler = 1);
+
 // Appends a complete zlib stream (header and Adler-32 trailer) of data at the given level.
 bool Deflate(TByteView data, int level, TBytes& out);
 

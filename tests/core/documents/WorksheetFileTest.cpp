@@ -4,6 +4,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -749,6 +751,77 @@ TEST_F(WorksheetFileTest, DumpShowsWhereAFileBreaks) {
                                 "      28  FONTSZ        4       0  9\n"
                                 "      44  GRID3         4       0  U=-24\n"
                                 "      44  error: bad record length in worksheet file (GRID3)\n");
+}
+
+// The checksum is computed apart from zlib; it must be zlib's for any length, any bytes and
+// any starting value (the sums are reduced once a block, and the block must not let them
+// overflow).
+TEST(Adler32Test, IsZlibsForEveryLengthAndContent) {
+    TByteList noise(70000);
+    uint32_t seed = 12345;
+    for (uint8_t& v : noise) {
+        seed = seed * 1103515245 + 12345;
+        v = uint8_t(seed >> 16);
+    }
+    const TByteList fill(70000, 0xFF);
+    for (const TByteList* data : {&std::as_const(noise), &fill}) {
+        for (size_t n : {0, 1, 31, 32, 33, 95, 5535, 5536, 5552, 5553, 11104, 70000}) {
+            for (uint32_t start : {1u, 0xFFF0FFF0u, 0x00010000u}) {
+                SCOPED_TRACE(std::to_string(n) + " bytes from " + std::to_string(start));
+                const TByteView bytes(data->data(), n);
+                EXPECT_EQ(Adler32(bytes, start), uint32_t(adler32(start, data->data(), uInt(n))));
+            }
+        }
+    }
+}
+
+// The zlib wrapper is read apart from zlib too: every way it can be wrong ends as zlib ends it.
+TEST(InflateTest, TheWrapperIsCheckedAsZlibChecksIt) {
+    const TByteList data(300, 'q');
+    const TByteList good = Zlib(data, 6);
+    auto changed = [&](std::function<void(TByteList&)> change) {
+        TByteList b = good;
+        change(b);
+        return b;
+    };
+    const struct {
+        const char* Name;
+        TByteList Bytes;
+        TInflateResult Result;
+    } cases[] = {
+        {"whole, with more after it", changed([](TByteList& b) { b.push_back(0x55); }),
+         TInflateResult::Ok},
+        {"nothing", {}, TInflateResult::Truncated},
+        {"one byte", {0x78}, TInflateResult::Truncated},
+        {"header check", changed([](TByteList& b) { b[1] ^= 1; }), TInflateResult::BadStream},
+        {"method other than deflate", {0x77, 0x85, 0, 0}, TInflateResult::BadStream},
+        {"window above 32 KB", {0x88, 0x1C, 0, 0}, TInflateResult::BadStream},
+        {"preset dictionary", {0x78, 0xBB, 0, 0, 0, 1, 0, 0}, TInflateResult::BadStream},
+        {"preset dictionary cut short", {0x78, 0xBB, 0, 0}, TInflateResult::Truncated},
+        {"checksum wrong", changed([](TByteList& b) { b[b.size() - 2] ^= 0x10; }),
+         TInflateResult::BadStream},
+        {"checksum cut short", changed([](TByteList& b) { b.resize(b.size() - 2); }),
+         TInflateResult::Truncated},
+        {"data cut short", changed([](TByteList& b) { b.resize(b.size() / 2); }),
+         TInflateResult::Truncated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TByteList out(data.size());
+        size_t consumed = 0;
+        EXPECT_EQ(int(InflateInto(c.Bytes, out, consumed)), int(c.Result));
+        TBytes grown;
+        size_t grownConsumed = 0;
+        EXPECT_EQ(int(Inflate(c.Bytes, data.size(), grown, grownConsumed)), int(c.Result));
+        if (c.Result != TInflateResult::Ok) continue;
+        EXPECT_EQ(consumed, good.size());
+        EXPECT_EQ(grownConsumed, good.size());
+        EXPECT_TRUE(out == data && grown == data);
+    }
+    // A whole stream that holds more than claimed is too long.
+    TByteList shorter(data.size() - 1);
+    size_t consumed = 0;
+    EXPECT_EQ(int(InflateInto(good, shorter, consumed)), int(TInflateResult::WrongSize));
 }
 
 } // namespace
