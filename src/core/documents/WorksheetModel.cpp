@@ -136,45 +136,56 @@ void ModelToPage(const TWorksheetModel& model, TEditText& page) {
     page.MaxCol = PageCols - 1;
     page.MaxRow = PageRows - 1;
     // The list is in rows, the planes in columns. Written in the list's order, each cell of a
-    // row lands a column (2 KB) from the last, and those all fall into the same few cache sets;
-    // so the entries are first sorted by column (stably: the last entry of a place still wins),
-    // and each column is then cleared down to its last used row and written from top to bottom.
+    // row lands a column (2 KB) from the last, and those all fall into the same two cache sets
+    // of each plane; so the page is taken a few columns at a time: those columns are cleared
+    // down to their last used row, then every row's entries in them are written, which keeps
+    // the cache lines being written few enough to stay. The rows' entries are found by where
+    // each row starts in the list, so the list must be in order with each place once.
     const std::vector<TCellEntry>* cells = &model.CellList;
-    std::array<uint32_t, PageCols + 1> start{};
-    uint32_t outside = 0;
+    int64_t last = -1;
+    bool ordered = true;
     for (const TCellEntry& e : *cells) {
-        ++start[size_t(uint8_t(e.Col)) + 1];
-        outside |= uint32_t(uint32_t(e.Col) >= uint32_t(PageCols)) |
-                   uint32_t(uint32_t(e.Row) >= uint32_t(PageRows));
+        ordered = ordered && TEditText::InPage(e.Col, e.Row) && e.Key() > last;
+        last = e.Key();
     }
-    // A model built in code may list any place; the page keeps those on it.
-    std::vector<TCellEntry> onPage;
-    if (outside != 0) {
-        onPage = model.CellList;
-        NormaliseCells(onPage);
-        cells = &onPage;
-        start.fill(0);
-        for (const TCellEntry& e : onPage)
-            ++start[size_t(e.Col) + 1];
+    // A model built in code may list places in any order, more than once or off the page.
+    std::vector<TCellEntry> inOrder;
+    if (!ordered) {
+        inOrder = model.CellList;
+        NormaliseCells(inOrder);
+        cells = &inOrder;
     }
-    for (size_t col = 0; col < PageCols; ++col)
-        start[col + 1] += start[col];
-    std::array<uint32_t, PageCols> next;
-    std::copy_n(start.begin(), PageCols, next.begin());
-    std::vector<uint32_t> byColumn(cells->size());
-    for (uint32_t i = 0; i < uint32_t(cells->size()); ++i)
-        byColumn[next[size_t((*cells)[i].Col)]++] = i;
-    for (int col = 0; col < PageCols; ++col) {
-        TXChar* cellCol = &page.Cells[size_t(TEditText::Index(col, 0))];
-        TXOverlay* overCol = &page.Overlay[size_t(TEditText::Index(col, 0))];
-        if (const size_t rows = UsedRows(page, col)) {
-            std::memset(static_cast<void*>(cellCol), 0, rows * sizeof(TXChar));
-            std::memset(static_cast<void*>(overCol), 0, rows * sizeof(TXOverlay));
+    const TCellEntry* list = cells->data();
+    const uint32_t count = uint32_t(cells->size());
+    std::array<uint32_t, PageRows + 1> rowStart;
+    uint32_t at = 0;
+    for (int row = 0; row <= PageRows; ++row) {
+        while (at < count && list[at].Row < row)
+            ++at;
+        rowStart[size_t(row)] = at;
+    }
+    std::array<uint32_t, PageRows> next;
+    std::copy_n(rowStart.begin(), PageRows, next.begin());
+    const int rows = count > 0 ? list[count - 1].Row + 1 : 0;
+    // Eight columns of both planes are sixteen cache lines a row, within the ways of two sets.
+    constexpr int Group = 8;
+    for (int first = 0; first < PageCols; first += Group) {
+        for (int col = first; col < first + Group; ++col) {
+            if (const size_t used = UsedRows(page, col)) {
+                const size_t top = size_t(TEditText::Index(col, 0));
+                std::memset(static_cast<void*>(&page.Cells[top]), 0, used * sizeof(TXChar));
+                std::memset(static_cast<void*>(&page.Overlay[top]), 0, used * sizeof(TXOverlay));
+            }
         }
-        for (uint32_t k = start[size_t(col)]; k < start[size_t(col) + 1]; ++k) {
-            const TCellEntry& e = (*cells)[byColumn[k]];
-            cellCol[e.Row] = e.Cell;
-            overCol[e.Row] = e.Over;
+        for (int row = 0; row < rows; ++row) {
+            uint32_t k = next[size_t(row)];
+            for (const uint32_t end = rowStart[size_t(row) + 1];
+                 k < end && list[k].Col < first + Group; ++k) {
+                const size_t i = size_t(TEditText::Index(list[k].Col, row));
+                page.Cells[i] = list[k].Cell;
+                page.Overlay[i] = list[k].Over;
+            }
+            next[size_t(row)] = k;
         }
     }
     page.UsedCol = model.UsedCol;

@@ -405,7 +405,21 @@ TEST_F(WorksheetFileTest, APageTakingAModelKeepsNothingOfWhatItHeld) {
     EXPECT_EQ(page->UsedCol, 2);
     EXPECT_EQ(page->UsedRow, 40);
 
-    // An empty model empties the page.
+    // A full page, every place listed, comes whole; an empty model then empties the page.
+    auto full = std::make_unique<TWorksheetModel>();
+    auto want2 = std::make_unique<TEditText>(feedback);
+    for (int row = 0; row < PageRows; ++row) {
+        for (int col = 0; col < PageCols; ++col) {
+            const TXChar c{uint8_t('a' + (col + row) % 26), {}, 0, uint8_t(col), uint8_t(row), 0};
+            const TXOverlay o{0, 0, 0, 0, 0, 0, uint8_t(col % 3 == 0 ? LockUnlocked : 0), 0};
+            full->CellList.push_back({col, row, c, o});
+            want2->Cell(col, row) = c;
+            want2->Over(col, row) = o;
+        }
+    }
+    ModelToPage(*full, *page);
+    EXPECT_TRUE(page->Cells == want2->Cells);
+    EXPECT_TRUE(page->Overlay == want2->Overlay);
     ModelToPage(TWorksheetModel{}, *page);
     EXPECT_TRUE(page->UsedExtent() == (TRect{0, 0, 0, 0}));
     EXPECT_TRUE(page->Cell(0, 0).IsZero() && page->Over(0, 0).IsZero());
