@@ -71,6 +71,19 @@ TFuzzResult FuzzWorksheetFile(const uint8_t* data, size_t size) {
                 "what was written does not read: " + std::string(FileErrorText(issue.Error))};
     if (again->CellList != model->CellList)
         return {TFuzzOutcome::Fault, "the cells do not come back"};
+    // A page that held something else takes the cells, and holds exactly them, with the
+    // extents a file's load finds.
+    for (int row = 0; row < PageRows; row += 5)
+        page.Cell(row * 7 % PageCols, row).Ch = 'o';
+    ModelToPage(*again, page);
+    auto taken = std::make_unique<TWorksheetModel>();
+    PageToModel(page, *taken);
+    if (taken->CellList != model->CellList)
+        return {TFuzzOutcome::Fault, "the page does not hold the cells read"};
+    auto loaded = std::make_unique<TWorksheetModel>();
+    if (!LoadWorksheet(bytes, *loaded) || loaded->UsedCol != taken->UsedCol ||
+        loaded->UsedRow != taken->UsedRow)
+        return {TFuzzOutcome::Fault, "the extents of a load are not the page's"};
     TBoxList back(page);
     TBoxExtrasStore backExtras;
     LayOut(*again, back, backExtras);
