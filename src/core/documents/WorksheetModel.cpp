@@ -82,25 +82,6 @@ void ComputeExtents(TWorksheetModel& model) {
         model.UsedCol = std::max(model.UsedCol, e.Col);
 }
 
-void PageToModel(const TEditText& page, TWorksheetModel& model) {
-    // The extent is found here rather than taken from the page's UsedCol and UsedRow, which
-    // writes straight into the planes leave behind.
-    const TRect used = page.UsedExtent();
-    model.CellList.clear();
-    for (int row = 0; row <= used.Bottom; ++row) {
-        for (int col = 0; col <= used.Right; ++col) {
-            const size_t i = size_t(TEditText::Index(col, row));
-            const TCellEntry e{col, row, page.Cells[i], page.Overlay[i]};
-            if (e.Used()) model.CellList.push_back(e);
-        }
-    }
-    model.UsedCol = used.Right;
-    model.UsedRow = used.Bottom;
-    model.Settings.PageLocked = page.PageLocked;
-    model.Settings.CursorCol = page.CursorCol;
-    model.Settings.CursorRow = page.CursorRow;
-}
-
 namespace {
 
 // Whether [first, end) of a column holds anything in either plane: word ORs that the compiler
@@ -131,6 +112,32 @@ size_t UsedRows(const TEditText& page, int col) {
 }
 
 } // namespace
+
+void PageToModel(const TEditText& page, TWorksheetModel& model) {
+    // The extent is found here rather than taken from the page's UsedCol and UsedRow, which
+    // writes straight into the planes leave behind, and over the whole page whatever its
+    // MaxCol and MaxRow say.
+    TRect used;
+    for (int col = 0; col < PageCols; ++col) {
+        if (const int rows = int(UsedRows(page, col))) {
+            used.Right = col;
+            used.Bottom = std::max(used.Bottom, rows - 1);
+        }
+    }
+    model.CellList.clear();
+    for (int row = 0; row <= used.Bottom; ++row) {
+        for (int col = 0; col <= used.Right; ++col) {
+            const size_t i = size_t(TEditText::Index(col, row));
+            const TCellEntry e{col, row, page.Cells[i], page.Overlay[i]};
+            if (e.Used()) model.CellList.push_back(e);
+        }
+    }
+    model.UsedCol = used.Right;
+    model.UsedRow = used.Bottom;
+    model.Settings.PageLocked = page.PageLocked;
+    model.Settings.CursorCol = page.CursorCol;
+    model.Settings.CursorRow = page.CursorRow;
+}
 
 void ModelToPage(const TWorksheetModel& model, TEditText& page) {
     page.MaxCol = PageCols - 1;

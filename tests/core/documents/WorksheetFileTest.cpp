@@ -218,11 +218,16 @@ TEST_F(WorksheetFileTest, PageGoesThroughTheModelWhole) {
     page->PageLocked = true;
     page->CursorCol = 40;
     page->CursorRow = 50;
-    page->UsedCol = 250;
-    page->UsedRow = 200;
+    // Extents and a grid that say less do not hide cells from the model.
+    page->UsedCol = 4;
+    page->UsedRow = 7;
+    page->MaxCol = 10;
+    page->MaxRow = 10;
 
     auto model = std::make_unique<TWorksheetModel>();
     PageToModel(*page, *model);
+    EXPECT_EQ(model->UsedCol, 250);
+    EXPECT_EQ(model->UsedRow, 200);
     TBytes bytes;
     ASSERT_TRUE(WriteWorksheet(*model, bytes));
     auto back = std::make_unique<TWorksheetModel>();
