@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "worksheet/CharMap.h"
@@ -81,7 +82,11 @@ void TRouter::CleanUpAndReset() {
     constexpr uint64_t routerBytes = 0x00FFFFFF00000000ull | uint64_t(XF::BlockStart) << flag;
     constexpr uint64_t charBytes = 0xFFFF;
     // Beyond the last used column and row both planes are empty: nothing to clean or mark.
-    Extent = page_.UsedExtent();
+    // The page's extents are kept by every write into it, so they bound the pass without a
+    // search of both planes.
+    assert(page_.ExtentsCover());
+    Extent = {0, 0, std::clamp(page_.UsedCol, 0, page_.MaxCol),
+              std::clamp(page_.UsedRow, 0, page_.MaxRow)};
     const int cols = Extent.Right + 1, rows = Extent.Bottom + 1;
     for (int col = 0; col < cols; ++col) {
         TXChar* column = &page_.Cells[TEditText::Index(col, 0)];

@@ -81,8 +81,8 @@ public:
     int ScanRow = 0;
     // The blocks of the last RouteAll in the order they were routed.
     std::vector<TRoutedBlock> Blocks;
-    // The used extent of the page as the last RouteAll found it ({0, 0, last column, last
-    // row}); routing and scanning never write outside it.
+    // The page's extents as the last RouteAll took them ({0, 0, UsedCol, UsedRow}): nothing
+    // lies beyond them, and routing and scanning never write outside them.
     TRect Extent;
 
     TEditText& Page() { return page_; }

@@ -285,6 +285,8 @@ void TEditText::RecomputeBarFlags(const TRect& r) {
             if (!Cell(col, row).Has(XF::FractionBar)) continue;
             Cell(col, row - 1).Set(XF::BarBelow);
             Cell(col, row + 1).Set(XF::BarAbove);
+            // The cell under a bar in the last used row may have been empty.
+            RaiseExtents(col, row + 1);
         }
     }
 }
@@ -302,9 +304,11 @@ void TEditText::RecomputeRootCover(const TRect& r) {
             if (level == 0 || level > MaxRootLevel) continue;
             const int rootTop = sign.RootTop, rootBottom = sign.RootBottom;
             for (int c = col + 1; c <= MaxCol && HasLevel(Over(c, rootTop).OverlineMask, level);
-                 ++c)
+                 ++c) {
                 for (int y = rootTop; y <= rootBottom; ++y)
                     Over(c, y).CoverMask |= LevelBit(level);
+                RaiseExtents(c, rootBottom);
+            }
         }
     }
 }

@@ -268,6 +268,14 @@ public:
     int LastUsedCol() const;
     int LastUsedRow() const;
     TRect UsedExtent() const; // {0, 0, last column, last row}
+    // Whether UsedCol and UsedRow reach every cell that holds anything in either plane. Every
+    // write into the page keeps them so (PutCell, PutOverlay, RaiseExtents, or a recount after
+    // cells moved), and the passes of a calculation stop at them instead of searching the
+    // whole page.
+    bool ExtentsCover() const {
+        const TRect used = UsedExtent();
+        return used.Right <= UsedCol && used.Bottom <= UsedRow;
+    }
     void RecomputeBarFlags(const TRect& r);
     void RecomputeRootCover(const TRect& r);
     void RecomputeAll();

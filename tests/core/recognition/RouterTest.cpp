@@ -47,6 +47,7 @@ TEST(RouterTest, CleanUpDropsStaleFlagsAndRouterBytes) {
     p.Cell(6, 0).Set(XF::Remark);          // an emptied remark cell
     p.Cell(2, 0).Set(XF::BlockStart);      // a start mark of the last calculation
     p.Cell(2, 0).SetSourcePos(0x00030201); // and its router bytes
+    p.RaiseExtents(6, 0);                  // as the writes that left them raised them
     ASSERT_TRUE(r.Router.RouteAll());
     EXPECT_FALSE(p.Cell(0, 0).Has(XF::BarBelow));
     EXPECT_FALSE(p.Cell(2, 0).Has(XF::BarAbove));

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "TestFeedback.h"
@@ -209,6 +210,9 @@ TEST_F(EditingTest, EditsLeaveThePageAsTheFixtureSays) {
 
         c.Edit(*page);
 
+        // A calculation looks no further than the extents: every edit keeps them beyond the
+        // last used cell.
+        EXPECT_TRUE(page->ExtentsCover()) << page->UsedCol << "," << page->UsedRow;
         if (fixture.Changes)
             EXPECT_EQ(WritePageText(*page), fixture.After);
         else
@@ -361,6 +365,49 @@ TEST_F(EditingTest, ScriptPanelOnTheCursorCell) {
     page->CursorCol = 2;
     EXPECT_TRUE(page->ToggleScript(true));
     EXPECT_EQ(page->ScriptMode, 2);
+}
+
+// Edits pile up at random places in a small corner of the page, so that they move, overwrite and
+// push one another's cells past the extents; after each one the extents must still reach every
+// cell that holds anything, or the next calculation would not see it.
+TEST_F(EditingTest, EveryEditKeepsTheExtentsBeyondTheLastUsedCell) {
+    Load("x=1   y=2+\u221a3\n"
+         "      \u2500\u2500\u2500=\n"
+         "        4\n");
+    const std::vector<std::pair<const char*, TEdit>> edits = {
+        {"type", Type('7')},
+        {"type bar char", Type(BarChar)},
+        {"erase", [](TEditText& p) { p.EraseCell(p.CursorCol, p.CursorRow); }},
+        {"insert cell", InsertCell},
+        {"insert row", InsertRow},
+        {"delete cell", DeleteCell},
+        {"delete row", DeleteRow},
+        {"fraction bar", FractionBar},
+        {"bar cell", [](TEditText& p) { p.WriteBarCell(p.CursorCol, p.CursorRow); }},
+        {"tall sign",
+         [](TEditText& p) { p.WriteTallSign(TallSigns::BracketRight, p.CursorRow, p.CursorCol); }},
+        {"integral", [](TEditText& p) { p.WriteIntegralTemplate(p.CursorCol, p.CursorRow); }},
+        {"root", Root(12, 0, 3)},
+        {"remark", [](TEditText& p) { p.ToggleRemark(); }},
+        {"script", [](TEditText& p) { p.ToggleScript(true); }},
+        {"unlocked",
+         [](TEditText& p) {
+             p.ToggleUnlocked({p.CursorCol, p.CursorRow, p.CursorCol + 2, p.CursorRow + 1});
+         }},
+    };
+    std::mt19937 random(31);
+    for (int step = 0; step < 3000; ++step) {
+        const auto& [name, edit] = edits[random() % edits.size()];
+        page->CursorCol = int(random() % 16);
+        page->CursorRow = int(random() % 8);
+        const int col = page->CursorCol, row = page->CursorRow;
+        edit(*page);
+        Errors().ClearErrorAll();
+        ASSERT_TRUE(page->ExtentsCover())
+            << "step " << step << ": " << name << " at " << col << "," << row << " left "
+            << page->UsedCol << "," << page->UsedRow << "\n"
+            << WritePageText(*page);
+    }
 }
 
 TEST_F(EditingTest, RootsWrittenWithResultsAreResults) {
