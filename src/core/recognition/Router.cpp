@@ -81,6 +81,7 @@ void TRouter::CleanUpAndReset() {
     constexpr uint64_t skipBits = uint64_t(XF::Result | XF::Remark) << flag;
     constexpr uint64_t routerBytes = 0x00FFFFFF00000000ull | uint64_t(XF::BlockStart) << flag;
     constexpr uint64_t charBytes = 0xFFFF;
+    constexpr uint64_t barSides = uint64_t(XF::BarBelow | XF::BarAbove) << flag;
     // Beyond the last used column and row both planes are empty: nothing to clean or mark.
     // The page's extents are kept by every write into it, so they bound the pass without a
     // search of both planes.
@@ -92,28 +93,28 @@ void TRouter::CleanUpAndReset() {
         TXChar* column = &page_.Cells[TEditText::Index(col, 0)];
         uint64_t above = 0;
         for (int row = 0; row < rows; ++row) {
-            // Most of a page is empty: step over four empty cells at a time.
-            while (row + 4 <= rows && (std::bit_cast<uint64_t>(column[row]) |
-                                       std::bit_cast<uint64_t>(column[row + 1]) |
-                                       std::bit_cast<uint64_t>(column[row + 2]) |
-                                       std::bit_cast<uint64_t>(column[row + 3])) == 0) {
-                row += 4;
-                above = 0;
-            }
-            if (row == rows) break;
             uint64_t v = std::bit_cast<uint64_t>(column[row]);
-            const uint64_t original = v;
             if (v == 0) {
+                // Most of a page is empty: step over the next four cells at a time while they
+                // are empty too.
+                while (row + 4 < rows && (std::bit_cast<uint64_t>(column[row + 1]) |
+                                          std::bit_cast<uint64_t>(column[row + 2]) |
+                                          std::bit_cast<uint64_t>(column[row + 3]) |
+                                          std::bit_cast<uint64_t>(column[row + 4])) == 0)
+                    row += 4;
                 above = 0;
                 continue;
             }
-            const uint64_t below =
-                row + 1 < PageRows ? std::bit_cast<uint64_t>(column[row + 1]) : 0;
+            const uint64_t original = v;
             // Bar neighbour bits that lost their bar, and lowered marks left on emptied cells.
-            if ((v & uint64_t(XF::BarBelow) << flag) && !(below & barBit))
-                v &= ~(uint64_t(XF::BarBelow) << flag);
-            if ((v & uint64_t(XF::BarAbove) << flag) && !(above & barBit))
-                v &= ~(uint64_t(XF::BarAbove) << flag);
+            if (v & barSides) {
+                const uint64_t below =
+                    row + 1 < PageRows ? std::bit_cast<uint64_t>(column[row + 1]) : 0;
+                if ((v & uint64_t(XF::BarBelow) << flag) && !(below & barBit))
+                    v &= ~(uint64_t(XF::BarBelow) << flag);
+                if ((v & uint64_t(XF::BarAbove) << flag) && !(above & barBit))
+                    v &= ~(uint64_t(XF::BarAbove) << flag);
+            }
             const bool noChar = (v & charBytes) == 0;
             if (noChar) v &= ~(uint64_t(XF::Subscript) << flag);
             v &= ~routerBytes;
