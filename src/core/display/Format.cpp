@@ -1,8 +1,11 @@
 #include "display/Format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -191,15 +194,97 @@ TNumberFormat CurrentNumberFormat() {
 
 namespace {
 
+// 10^0 ... 10^22, the multipliers of ShortScientific.
+constexpr int MaxShortPower = 22;
+constexpr std::array<unsigned __int128, MaxShortPower + 1> MakePowersOfTen() {
+    std::array<unsigned __int128, MaxShortPower + 1> p{};
+    p[0] = 1;
+    for (int k = 1; k <= MaxShortPower; ++k)
+        p[size_t(k)] = p[size_t(k) - 1] * 10;
+    return p;
+}
+constexpr std::array<unsigned __int128, MaxShortPower + 1> PowersOfTen = MakePowersOfTen();
+
+// "00" ... "99": the digits are written two at a time.
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[size_t(2 * i)] = char('0' + i / 10);
+        t[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return t;
+}
+constexpr std::array<char, 200> DigitPairs = MakeDigitPairs();
+
+// ScientificText for the reals a page mostly shows, 10^-8 <= x < 10^15: x = m / 2^s exactly,
+// and its 15 digits are m * 10^(14 - e) / 2^s rounded to the nearest integer, which 128 bits
+// hold (m < 2^53, 10^22 < 2^74). Null where the answer lies elsewhere or the quotient is a tie
+// (std::to_chars decides those).
+char* ShortScientific(double x, char* out) {
+    if (!(x >= 1e-8 && x < 1e15)) return nullptr;
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
+    const int s = 1075 - int(bits >> 52); // 3 ... 79 in this range
+    // floor(log10(2^b)) for x in [2^b, 2^(b+1)): the exponent or one less.
+    int e = ((int(bits >> 52) - 1023) * 1233) >> 12;
+    unsigned __int128 q = 0, rem = 0;
+    const unsigned __int128 low = PowersOfTen[14], high = PowersOfTen[14] * 10;
+    for (int tries = 0;; ++tries) {
+        const int k = 14 - e;
+        if (tries == 2 || k < 0 || k > MaxShortPower) return nullptr;
+        const unsigned __int128 p = m * PowersOfTen[size_t(k)];
+        q = p >> s;
+        rem = p - (q << s);
+        if (q < low)
+            --e;
+        else if (q >= high)
+            ++e; // the guess was one too low
+        else
+            break;
+    }
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    if (rem == half) return nullptr;
+    uint64_t n = uint64_t(q) + (rem > half ? 1 : 0);
+    if (n == uint64_t(high)) {
+        n = uint64_t(low);
+        ++e;
+    }
+    char digits[16];
+    for (int i = 14; i > 0; i -= 2) {
+        std::memcpy(digits + i - 1, &DigitPairs[size_t(n % 100) * 2], 2);
+        n /= 100;
+    }
+    digits[0] = char('0' + n);
+    char* o = out;
+    *o++ = digits[0];
+    *o++ = '.';
+    std::memcpy(o, digits + 1, 14);
+    o += 14;
+    *o++ = 'e';
+    *o++ = e < 0 ? '-' : '+';
+    const int ae = e < 0 ? -e : e;
+    *o++ = char('0' + ae / 10);
+    *o++ = char('0' + ae % 10);
+    return o;
+}
+
+} // namespace
+
+char* ScientificText(double x, char* first, char* last) {
+    if (char* end = ShortScientific(x, first)) return end;
+    return std::to_chars(first, last, x, std::chars_format::scientific, 14).ptr;
+}
+
+namespace {
+
 // Steps 1 to 9 of FormatReal for a finite x, building the mantissa in an S.
 template <class S> TRealText FormatFinite(double x, const TNumberFormat& format) {
     // Step 1: sign character, one digit, ".", 14 digits and the exponent.
     char buf[40];
     char* const digits = buf + 1;
     buf[0] = x < 0 ? '-' : ' ';
-    auto written =
-        std::to_chars(digits, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
-    const std::string_view s(digits, static_cast<size_t>(written.ptr - digits));
+    const char* written = ScientificText(std::fabs(x), digits, buf + sizeof buf);
+    const std::string_view s(digits, static_cast<size_t>(written - digits));
     const size_t ePos = s.find('e');
     const std::string_view m(buf, std::min(ePos, s.size()) + 1);
     std::string_view expText = s.substr(ePos + 1);

@@ -26,6 +26,12 @@ TNumberFormat CurrentNumberFormat();
 TRealText FormatReal(double x, const TNumberFormat& format);
 TRealText FormatReal(double x);
 
+// The first step of FormatReal: a finite x >= 0 with one digit, the point, 14 digits, "e" and
+// the signed exponent of at least two digits, written at first; exactly what std::to_chars
+// writes in its scientific form with 14 places. Returns the end of the text (last - first must
+// be at least 32).
+char* ScientificText(double x, char* first, char* last);
+
 // The infinity sign of the Symbol font, which shows an undefined result.
 constexpr char SymbolInfinity = '\xA5';
 

@@ -1,6 +1,11 @@
 #include "display/Format.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,51 @@ struct TFormatCase {
     const char* Mantissa;
     const char* Exponent;
 };
+
+// The first step of FormatReal takes a shorter road than std::to_chars for reals of everyday
+// size; its text must be to_chars' to the letter, around every power of ten, at the ties of the
+// fifteenth digit and for reals of every kind in and around that range.
+TEST(ScientificText, WritesWhatToCharsWrites) {
+    auto check = [](double x) {
+        char ours[40], theirs[40];
+        const char* end = ScientificText(x, ours, ours + sizeof ours);
+        const auto r =
+            std::to_chars(theirs, theirs + sizeof theirs, x, std::chars_format::scientific, 14);
+        ASSERT_EQ(std::string_view(ours, size_t(end - ours)),
+                  std::string_view(theirs, size_t(r.ptr - theirs)))
+            << std::hexfloat << x;
+    };
+    auto around = [&](double x) {
+        double below = x, above = x;
+        for (int i = 0; i < 4; ++i) {
+            check(below);
+            check(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, INFINITY);
+        }
+    };
+    for (double x : {0.0, 5e-324, 1e-9, 1e-8, 0.1, 0.5, 1.0, 2.5, 499.875, 1e14, 1e15, 1e16,
+                     9007199254740993.0, 1.7976931348623157e308})
+        around(x);
+    // Powers of ten and the reals that round to them.
+    for (int e = -10; e <= 16; ++e) {
+        around(std::pow(10.0, e));
+        around(std::stod("9.999999999999995e" + std::to_string(e)));
+        around(std::stod("9.99999999999999e" + std::to_string(e)));
+    }
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 200000; ++i) {
+        // Halfway between two fifteen-digit texts, where the rounding is decided.
+        const uint64_t digits = 100000000000000 + random() % 900000000000000;
+        const int e = int(random() % 26) - 10;
+        around(std::stod(std::to_string(digits) + "5e" + std::to_string(e - 15)));
+        // Whole numbers, halves and other short binary fractions, as a page of formulas has.
+        check(double(random() % 2000000000000000) / double(uint64_t(1) << (random() % 12)));
+        // Any bit pattern whose size lies in and around the shorter road's range.
+        const uint64_t exponent = 1023 - 40 + random() % 100;
+        check(std::bit_cast<double>(exponent << 52 | (random() & ((uint64_t(1) << 52) - 1))));
+    }
+}
 
 TEST_F(FormatTest, FormatReal) {
     const TFormatCase cases[] = {
