@@ -40,16 +40,19 @@ std::unordered_map<std::string, TCellPos> ResultCells(const TXChar* items, int c
         uint16_t Code;
     };
     std::unordered_map<std::string, TCellPos> marks;
-    std::vector<TPiece> formula;
-    // name "=" expression "=": the result goes behind the last "=".
+    // A formula of the stream holds some ten items or more.
+    marks.reserve(size_t(count) / 16);
+    // name "=" expression "=": the result goes behind the last "=". Only the first two pieces
+    // of a formula, its last one and their count matter.
+    TPiece first{}, second{}, last{};
+    int pieces = 0;
     auto finish = [&] {
-        if (formula.size() >= 4 && StartsName(formula[0].Code) && formula[1].Code == '=' &&
-            formula.back().Code == '=') {
-            const TXChar& eq = items[formula.back().First];
-            marks[NameFromCells(items + formula[0].First, formula[0].End - formula[0].First)] = {
-                eq.SourceCol, eq.SourceRow};
+        if (pieces >= 4 && StartsName(first.Code) && second.Code == '=' && last.Code == '=') {
+            const TXChar& eq = items[last.First];
+            marks[NameFromCells(items + first.First, first.End - first.First)] = {eq.SourceCol,
+                                                                                  eq.SourceRow};
         }
-        formula.clear();
+        pieces = 0;
     };
     int i = 0;
     while (i < count) {
@@ -63,8 +66,12 @@ std::unordered_map<std::string, TCellPos> ResultCells(const TXChar* items, int c
         const uint16_t k = ItemCode(items[i]);
         if (k == ':' && items[i].Has(XF::BlockStart))
             finish();
-        else if (k != 0 && k != ' ')
-            formula.push_back({i, end, k});
+        else if (k != 0 && k != ' ') {
+            last = {i, end, k};
+            if (pieces == 0) first = last;
+            if (pieces == 1) second = last;
+            ++pieces;
+        }
         i = end;
     }
     finish();

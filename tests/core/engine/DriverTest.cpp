@@ -2,6 +2,7 @@
 // driver itself decides (Busy, Silent, the Long Term retry, Reset, partial recalculation). The
 // page fixtures of tests/data/calc/pages run through the worksheet session (session_tests).
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,34 @@ TEST(Driver, ResultsAreWrittenBehindTheirEqualSignAndReplacedNextTime) {
     run.Page->Cell(2, 1).Ch = '5';
     run.Calculate();
     EXPECT_EQ(run.Output(), "a=b+1=6\nb=5\n3+4=7\n@@ result\n      #\n\n    #\n  ready\n");
+}
+
+// Which formulas of the token stream get a result cell, and where: behind the last "=" of a
+// formula that assigns a name and ends in "=".
+TEST(Driver, ResultCellsStandBehindTheLastEqualSignOfAFormula) {
+    struct TCase {
+        const char* Page;
+        std::map<std::string, std::pair<int, int>> Cells;
+    };
+    const TCase cases[] = {
+        {"x=1+2=\n", {{"x", {5, 0}}}},
+        {"x=1=\n", {{"x", {3, 0}}}},
+        {"x=1\n", {}},                 // no "=" at its end
+        {"x=y=3=\n", {{"x", {5, 0}}}}, // the first name takes the last "="
+        {"3+4=\n\n  a=b=\nb=2\n", {{"@1", {3, 0}}, {"a", {5, 2}}}},
+        {"x=\u221a(4)=   y=2*3=\n", {{"x", {6, 0}}, {"y", {15, 0}}}},
+        {"   1\nx=\u2500\u2500\u2500=\n   2\n", {{"x", {5, 1}}}}, // a fraction
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Page);
+        TEngineRun run;
+        ASSERT_TRUE(run.Load(c.Page));
+        ASSERT_TRUE(run.Router.RouteAll() && run.Scanner.ScanPage());
+        std::map<std::string, std::pair<int, int>> cells;
+        for (const auto& [name, at] : ResultCells(run.Scanner.Items().data(), run.Scanner.Count()))
+            cells[name] = {at.Col, at.Row};
+        EXPECT_EQ(cells, c.Cells);
+    }
 }
 
 TEST(Driver, AResultBlockedByTextIsError145AndTheOthersAreStillWritten) {
