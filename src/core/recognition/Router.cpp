@@ -145,6 +145,12 @@ bool TRouter::RouteAll() {
     Errors().SetErrorGrid(&page_);
     CleanUpAndReset();
     const bool registered = page_.BlockListOn && !BlockList.empty();
+    auto fail = [this] {
+        // The scanner takes no rectangle of a routing that stopped half-way.
+        for (TRoutedBlock& b : Blocks)
+            b.SameFromStart = false;
+        return false;
+    };
     int col = 0, row = 0;
     while (FindNextMarked(col, row)) {
         TRect r;
@@ -157,22 +163,31 @@ bool TRouter::RouteAll() {
                 if (Code(c) == 0 || c.Has(XF::TallEnd)) continue;
                 if (startRow >= 0) {
                     SetError(ErrStartUndefined, r.Left, y);
-                    return false;
+                    return fail();
                 }
                 startRow = y;
             }
             if (startRow < 0) {
                 SetError(ErrStartUndefined, r.Left, r.Top);
-                return false;
+                return fail();
             }
             if (registered && std::find(BlockList.begin(), BlockList.end(), r) != BlockList.end())
                 page_.Cell(col, startRow).RouteFlags |= RouteRegistered;
             page_.Cell(r.Left, startRow).Set(XF::BlockStart);
-            Blocks.push_back({r, {r.Left, startRow}});
-            if (!LinkBlock(r.Left, r.Right, r.Top, r.Bottom)) return false;
+            Blocks.push_back(
+                {r, {r.Left, startRow}, !registered && col == r.Left && row == startRow});
+            if (!LinkBlock(r.Left, r.Right, r.Top, r.Bottom)) return fail();
         }
         for (int y = r.Top; y <= r.Bottom; ++y)
             std::memset(&Marks[size_t(MarkIndex(r.Left, y))], 0, size_t(r.Right - r.Left + 1));
+    }
+    // A start mark inside a block ends its row spans where the routing went on, or the other
+    // way round: such a block is found again by the scanner.
+    for (TRoutedBlock& b : Blocks) {
+        for (int x = b.Rect.Left; x <= b.Rect.Right && b.SameFromStart; ++x)
+            for (int y = b.Rect.Top; y <= b.Rect.Bottom; ++y)
+                if (page_.Cell(x, y).Has(XF::BlockStart) && TCellPos{x, y} != b.Start)
+                    b.SameFromStart = false;
     }
     return true;
 }

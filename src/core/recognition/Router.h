@@ -35,6 +35,12 @@ static_assert(sizeof(TLink) == 4);
 struct TRoutedBlock {
     TRect Rect;
     TCellPos Start;
+    // Whether BlockRect asked from Start during the scan answers Rect again. Between the routing
+    // and the scan only start marks come and go (and the root areas the scanner draws, which
+    // it watches itself), so it does when the block was found from its start cell, no other
+    // block's start lies inside it, and no block was registered (registering may write a
+    // routing byte into an empty cell).
+    bool SameFromStart = false;
 };
 
 class TRouter final : public IBlockLocator {

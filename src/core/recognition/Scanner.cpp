@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "calc/Errors.h"
@@ -189,6 +190,8 @@ void TScanner::ResetState() {
     bounds_.clear();
     resultMode_ = 0;
     resultPos_ = {};
+    nextBlock_ = 0;
+    overlayWritten_ = false;
     formulaNo_ = 1;
     integralSlot_ = -1;
     differential_ = {-1, -1};
@@ -553,7 +556,23 @@ void TScanner::FormulaSeparator() {
 void TScanner::DetermineResultMode() {
     TRect r;
     resultMode_ = 0;
-    if (!router_.BlockRect(pos_.Col, pos_.Row, r)) return;
+    // The block's rectangle as the router found it, where asking again must give the same. The
+    // blocks come in reading order; one whose start reads as no separator is passed over.
+    const std::vector<TRoutedBlock>& blocks = router_.Blocks;
+    size_t i = nextBlock_;
+    while (i < blocks.size() && i < nextBlock_ + 16 && blocks[i].Start != pos_)
+        ++i;
+    if (i < blocks.size() && blocks[i].Start != pos_) i = blocks.size();
+    if (i < blocks.size()) nextBlock_ = i + 1;
+    if (i < blocks.size() && blocks[i].SameFromStart && !overlayWritten_) {
+        r = blocks[i].Rect;
+        assert([&] {
+            TRect again;
+            return router_.BlockRect(pos_.Col, pos_.Row, again) && again == r;
+        }());
+    } else if (!router_.BlockRect(pos_.Col, pos_.Row, r)) {
+        return;
+    }
     int equals = 0;
     bool contentAfter = false;
     int firstEqual = -1;
@@ -946,6 +965,7 @@ void TScanner::Root() {
             break;
         }
     }
+    overlayWritten_ = true;
     o.OverlineMask |= 0x01;
     o.RootLevel = 1;
     o.RootTop = o.RootBottom = uint8_t(sign.Row);

@@ -182,6 +182,10 @@ private:
 
     int resultMode_ = 0;
     TCellPos resultPos_;
+    // The router's next block in reading order, and whether the scan has drawn a root area
+    // into the page (after which the router's rectangles are not taken any more).
+    size_t nextBlock_ = 0;
+    bool overlayWritten_ = false;
     int formulaNo_ = 1;
     int integralSlot_ = -1; // the empty token an integral's "=" moves into
     // The "d" of an integral's differential, which the reading steps over with its variable.

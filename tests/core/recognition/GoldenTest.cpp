@@ -60,6 +60,25 @@ TEST_P(GoldenTest, MatchesExpectedDumps) {
     EXPECT_EQ(expectedError, r.ErrorText() + "\n") << "error";
 }
 
+// The scanner takes a block's rectangle from the router where the router says that asking
+// again would give the same; asking again on every block must read the page alike.
+TEST_P(GoldenTest, TheRoutersRectanglesReadAsRectanglesFoundAgain) {
+    const TGoldenCase& c = GetParam();
+    SCOPED_TRACE(c.File + ":" + std::to_string(c.Line) + " " + c.Name);
+    auto scan = [&](bool askAgain) {
+        TRecognition r;
+        EXPECT_TRUE(r.Load(c.Page));
+        if (!r.Router.RouteAll()) return r.ErrorText();
+        if (askAgain)
+            for (TRoutedBlock& b : r.Router.Blocks)
+                b.SameFromStart = false;
+        r.Scanner.ScanPage();
+        return DumpTokenStream(r.Scanner, true) + r.ErrorText() + "\n" +
+               PageWithoutScratch(*r.Page);
+    };
+    EXPECT_EQ(scan(false), scan(true));
+}
+
 std::string CaseName(const ::testing::TestParamInfo<TGoldenCase>& info) {
     std::string name = info.param.File.substr(0, info.param.File.find('.')) + "_";
     for (char ch : info.param.Name)

@@ -2,6 +2,7 @@
 // stale flags, the block rectangle the error marker asks for, and the page's right edge.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,35 @@ TEST(RouterTest, BlockRectGivesTheWholeFormulaFromAnyOfItsCells) {
     TRect rect;
     EXPECT_FALSE(r.Router.BlockRect(-1, 0, rect));
     EXPECT_FALSE(r.Router.BlockRect(0, 256, rect));
+}
+
+// The scanner takes the rectangle of a block found from its start cell; a block found from
+// another cell, and the blocks of a routing that registered blocks or stopped half-way, are
+// found again.
+TEST(RouterTest, BlocksFoundFromTheirStartKeepTheirRectangleForTheScanner) {
+    struct TCase {
+        const char* Page;
+        std::vector<bool> Same;
+        bool Registered = false;
+    };
+    const TCase cases[] = {
+        {"x=1+2=   y=3\n", {true, true}},
+        {"   1\nx=───=\n   2\n", {false}}, // found from its numerator
+        {"1+2=\n 3+4=\n", {false, false}, true},
+        {"a=1\n   1\nx=───\n  2\n", {false, false}}, // error 111 in the second block
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Page);
+        TRecognition r;
+        ASSERT_TRUE(r.Load(c.Page));
+        r.Page->BlockListOn = c.Registered;
+        r.Router.BlockList = {{0, 0, 3, 0}};
+        r.Router.RouteAll();
+        std::vector<bool> same;
+        for (const TRoutedBlock& b : r.Router.Blocks)
+            same.push_back(b.SameFromStart);
+        EXPECT_EQ(same, c.Same);
+    }
 }
 
 TEST(RouterTest, ErrorMarkerFramesTheFailingBlock) {
