@@ -182,12 +182,18 @@ bool TRouter::RouteAll() {
             std::memset(&Marks[size_t(MarkIndex(r.Left, y))], 0, size_t(r.Right - r.Left + 1));
     }
     // A start mark inside a block ends its row spans where the routing went on, or the other
-    // way round: such a block is found again by the scanner.
+    // way round: such a block is found again by the scanner. Its own start is the one mark
+    // inside a block that no other block's start lies in.
+    constexpr uint64_t startBit = uint64_t(XF::BlockStart) << 8;
     for (TRoutedBlock& b : Blocks) {
-        for (int x = b.Rect.Left; x <= b.Rect.Right && b.SameFromStart; ++x)
-            for (int y = b.Rect.Top; y <= b.Rect.Bottom; ++y)
-                if (page_.Cell(x, y).Has(XF::BlockStart) && TCellPos{x, y} != b.Start)
-                    b.SameFromStart = false;
+        if (!b.SameFromStart) continue;
+        int starts = 0;
+        for (int y = b.Rect.Top; y <= b.Rect.Bottom; ++y) {
+            const TXChar* cell = &page_.Cells[size_t(TEditText::Index(b.Rect.Left, y))];
+            for (int x = b.Rect.Left; x <= b.Rect.Right; ++x, cell += PageRows)
+                starts += (std::bit_cast<uint64_t>(*cell) & startBit) != 0;
+        }
+        b.SameFromStart = starts == 1;
     }
     return true;
 }
