@@ -44,16 +44,6 @@ inline bool RealOperate(int op, double a, double b, double& r) {
     }
 }
 
-inline bool QuickOperand(const TQOperand& o, double& x) {
-    if (!o.Var) {
-        x = o.Literal;
-        return true;
-    }
-    if (o.Var->Kind != nkReal) return false;
-    x = o.Var->Value;
-    return true;
-}
-
 // Values in slots that are popped keep their memory until the slot is used again; a large
 // field or text is let go at once.
 void Shed(TNumber& v) {
@@ -118,8 +108,7 @@ bool ICalcServices::CallScript(int pageIndex, const std::string& function,
 
 TProCalc::TProCalc(TLanguageState& state, ICalcServices* services)
     : state_(state), services_(services ? services : &noServices_),
-      break_(&ProgramState().BreakRequested), errors_(&Errors()),
-      debugger_(services_->Debugger()) {
+      break_(&ProgramState().BreakRequested), errors_(&Errors()), debugger_(services_->Debugger()) {
     zero_.SetReal(0);
     Reserve(64);
     for (const auto& m : state_.Modules) {
@@ -274,8 +263,34 @@ bool TProCalc::EnterDeep(const TToken& at, const char* here) {
 bool TProCalc::QuickCall(const TQuick& q) {
     const size_t argBase = sp_ - size_t(q.Jump);
     if (q.Callee) [[likely]]
-        return Activate(*q.Function, *q.At, argBase, q.Jump, q.Callee);
-    return Invoke(*q.Target, *q.At, argBase, q.Jump, &q.Callee, &q.Function);
+        return Activate(*q.Function, *q.At, argBase, q.Jump, q.Callee, q.Framed);
+    return Invoke(*q.Target, *q.At, argBase, q.Jump, &q);
+}
+
+inline bool TProCalc::RealOperand(const TQOperand& o, const TActivation* act, double& x) const {
+    if (!o.Var) {
+        if (o.Slot < 0) {
+            x = o.Literal;
+            return true;
+        }
+        const TSlot& s = slots_[act->Frame + size_t(o.Slot)];
+        x = s.Real;
+        return s.Tag == TTag::Real;
+    }
+    if (o.Var->Kind != nkReal) return false;
+    x = o.Var->Value;
+    return true;
+}
+
+const TProCalc::TQuickCode* TProCalc::FramedFor(const TToken& fn, const TQuickCode& quick) {
+    const auto [at, fresh] = framed_.try_emplace(&fn.Compiled);
+    if (fresh && !BuildFramed(fn, quick, at->second)) at->second.clear();
+    return at->second.empty() ? nullptr : &at->second;
+}
+
+void TProCalc::Unframe(TActivation& act) {
+    BindParameters(*act.Function, act.Frame, int(act.ResultSlot - act.Frame));
+    act.Unframed = nullptr;
 }
 
 const TProCalc::TQuickCode& TProCalc::QuickFor(const TCode& code) {
@@ -326,13 +341,18 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
     const TSizeMark mark(builders_);
     const size_t n = code.size();
     size_t pc = 0;
-    if (!fast_ || Stepping()) return RunAsCompiled(code, pc, act);
-    const TQuickCode& quick = fastForm ? *fastForm : QuickFor(code);
+    if (!fast_ || Stepping()) {
+        if (act && act->Unframed) Unframe(*act);
+        return RunAsCompiled(code, pc, act);
+    }
+    const TQuickCode* form = fastForm ? fastForm : &QuickFor(code);
     while (pc < n) {
         // A single step stops at every statement mark, which the fast form passes over.
-        if (Stepping()) [[unlikely]]
+        if (Stepping()) [[unlikely]] {
+            if (act && act->Unframed) Unframe(*act);
             return RunAsCompiled(code, pc, act);
-        const TQuick& q = quick[pc];
+        }
+        const TQuick& q = (*form)[pc];
         // The fast form first; when its values are not plain reals, the instruction as compiled.
         switch (q.Kind) {
         case TQ::None:
@@ -345,7 +365,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             continue;
         case TQ::Push: {
             double a;
-            if (!QuickOperand(q.A, a)) break;
+            if (!RealOperand(q.A, act, a)) break;
             if (q.While && CheckBreak(*q.At)) return false;
             PushReal(a);
             if (q.CallAfter) goto call;
@@ -354,7 +374,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Arith: {
             double a, b, r;
-            if (!QuickOperand(q.A, a) || !QuickOperand(q.B, b)) [[unlikely]] {
+            if (!RealOperand(q.A, act, a) || !RealOperand(q.B, act, b)) [[unlikely]] {
                 bool holds;
                 const int done = LargeStep(q, holds);
                 if (done < 0) return false;
@@ -378,7 +398,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Store: {
             double a, b;
-            if (!QuickOperand(q.A, a) || (q.Binary && !QuickOperand(q.B, b))) [[unlikely]] {
+            if (!RealOperand(q.A, act, a) || (q.Binary && !RealOperand(q.B, act, b))) [[unlikely]] {
                 bool holds;
                 const int done = LargeStep(q, holds);
                 if (done < 0) return false;
@@ -399,7 +419,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         case TQ::CondJump: {
             double a, b = 0;
             bool holds;
-            if (QuickOperand(q.A, a) && (!q.Binary || QuickOperand(q.B, b))) [[likely]] {
+            if (RealOperand(q.A, act, a) && (!q.Binary || RealOperand(q.B, act, b))) [[likely]] {
                 if (q.Binary) {
                     holds = RealRelation(a, b, q.Op);
                 } else {
@@ -446,6 +466,10 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         default: // (every kind has its case)
             __builtin_unreachable();
+        }
+        if (act && act->Unframed) [[unlikely]] {
+            form = act->Unframed;
+            Unframe(*act);
         }
         if (!Step(code, pc, act) || errors_->ErrorPending()) return false;
     }

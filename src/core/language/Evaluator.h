@@ -25,6 +25,7 @@
 namespace quorbel {
 
 class TDebugger;
+struct TQOperand;
 
 // Error codes the evaluator records.
 namespace EE {
@@ -147,11 +148,15 @@ private:
         TTag Tag;
     };
     // One run of a function body: where its value goes, where its saved values start, the
-    // entries of a menu statement being collected.
+    // entries of a menu statement being collected. While the body runs in its framed form, its
+    // parameters are the slots from Frame (up to ResultSlot) and Unframed is its fast form.
     struct TActivation {
         size_t ResultSlot = 0;
         size_t SaveBase = 0;
         size_t MenuBase = 0; // its menu entries in menuItems_
+        size_t Frame = 0;
+        const std::vector<TQuick>* Unframed = nullptr;
+        TToken* Function = nullptr;
     };
     // A field constructor being read: its rows of elements.
     struct TBuilder {
@@ -174,7 +179,16 @@ private:
     // The rest of code from pc, every instruction as compiled.
     bool RunAsCompiled(const TCode& code, size_t pc, TActivation* act);
     int LargeStep(const TQuick& q, bool& holds);
+    // A real operand of the fast form: false when it holds no plain real.
+    bool RealOperand(const TQOperand& o, const TActivation* act, double& x) const;
     const TQuickCode& QuickFor(const TCode& code);
+    // The framed form of a function's body (null: it has none).
+    const TQuickCode* FramedFor(const TToken& fn, const TQuickCode& quick);
+    // Binds the parameters of a body running in its framed form, which goes on in its fast
+    // form: before an instruction runs as compiled, which reads the parameters' variables.
+    void Unframe(TActivation& act);
+    // Sets the parameters' values aside and gives them the arguments from the slots at argBase.
+    void BindParameters(TToken& fn, size_t argBase, int argc);
     bool Enter(const TToken& at) {
         if (CheckBreak(at)) return false;
         const char* here = static_cast<const char*>(__builtin_frame_address(0));
@@ -208,9 +222,10 @@ private:
     // callee, called: where a call site keeps the fast form of the function's body and the
     // function it calls.
     bool Invoke(TToken& function, const TToken& at, size_t argBase, int argc,
-                const TQuickCode** callee = nullptr, TToken** called = nullptr);
+                const TQuick* site = nullptr);
+    // framed: the body's framed form, taken when every argument is a plain real.
     [[gnu::always_inline]] bool Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
-                                         const TQuickCode* quick);
+                                         const TQuickCode* quick, const TQuickCode* framed);
     bool ActivateExpression(TToken& fn, size_t argBase);
     // Out of the run loop, which keeps its registers for its own steps (loops run faster);
     // the activation is inline in it.
@@ -282,6 +297,8 @@ private:
     // The fast forms of the codes run so far, with a small cache in front of the map (whose
     // elements stay where they are: calls keep pointers to them).
     std::unordered_map<const TCode*, TQuickCode> quick_;
+    // The framed forms of the function bodies called so far (empty: the body has none).
+    std::unordered_map<const TCode*, TQuickCode> framed_;
     struct TQuickCache {
         const TCode* Code = nullptr;
         const TQuickCode* Quick = nullptr;

@@ -8,6 +8,12 @@
 // starts, a local when its "define" first runs) and puts them back when it returns, so that a
 // recursive call never disturbs the values of the one that called it. A value that is only a
 // number is set aside by its fields; any other is swapped into a kept object, never copied.
+//
+// A body that only reads its parameters, with every instruction in the fast form, has a framed
+// form as well (BuildFramed), which reads the parameters from their arguments' slots: a call
+// whose arguments are plain reals runs it and binds nothing. Should an instruction have to run
+// as compiled after all (a value the fast form does not take, the debugger's single step), the
+// parameters are bound at that point (Unframe) and the body goes on in its fast form.
 
 #include "language/Debug.h"
 #include "language/EvaluatorQuick.h"
@@ -63,21 +69,7 @@ inline void TProCalc::RestoreTo(size_t saveBase) {
     }
 }
 
-// The arguments lie in the slots from argBase; the function's value is left in argBase. quick:
-// the fast form of a statement body (null: run as compiled, or the body is an expression).
-inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
-                               const TQuickCode* quick) {
-    if (!Enter(at)) return false;
-
-    const TModule* outer = module_;
-    const TRList* outerScope = scope_;
-    module_ = fn.Scope->Owner;
-    scope_ = fn.Scope.get();
-    const TDebugger::TStepOverScope stepOver(debugger_);
-    TActivation act;
-    act.SaveBase = savedTop_;
-    act.ResultSlot = argBase;
-    act.MenuBase = menuItems_.size();
+inline void TProCalc::BindParameters(TToken& fn, size_t argBase, int argc) {
     TToken* p = fn.Scope->First();
     for (int k = 0; k < argc; ++k, p = p->Next) {
         if (!p) break;
@@ -88,15 +80,50 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
         else
             StoreInto(*p, argBase + size_t(k));
     }
-    // The function's value starts as 0 where the first argument lay.
-    sp_ = argBase;
-    if (argc > 0) {
-        SetSlotReal(sp_++, 0);
-    } else {
-        PushReal(0);
-    }
+}
 
-    const bool ok = fn.Statements ? Run(fn.Compiled, &act, quick) : ActivateExpression(fn, argBase);
+// The arguments lie in the slots from argBase; the function's value is left in argBase. quick:
+// the fast form of a statement body (null: run as compiled, or the body is an expression).
+inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
+                               const TQuickCode* quick, const TQuickCode* framed) {
+    if (!Enter(at)) return false;
+
+    const TModule* outer = module_;
+    const TRList* outerScope = scope_;
+    module_ = fn.Scope->Owner;
+    scope_ = fn.Scope.get();
+    const TDebugger::TStepOverScope stepOver(debugger_);
+    TActivation act;
+    act.SaveBase = savedTop_;
+    act.MenuBase = menuItems_.size();
+    for (int k = 0; framed && k < argc; ++k)
+        if (slots_[argBase + size_t(k)].Tag != TTag::Real) framed = nullptr;
+    bool ok;
+    if (framed) {
+        // The parameters stay in their arguments' slots; the function's value starts as 0 in
+        // the slot above them.
+        act.Frame = argBase;
+        act.Unframed = quick;
+        act.Function = &fn;
+        act.ResultSlot = argBase + size_t(argc);
+        sp_ = act.ResultSlot;
+        PushReal(0);
+        ok = Run(fn.Compiled, &act, framed);
+        slots_[argBase] = slots_[act.ResultSlot];
+        if (slots_[argBase].Tag == TTag::Value)
+            std::swap(objects_[argBase], objects_[act.ResultSlot]);
+    } else {
+        act.ResultSlot = argBase;
+        BindParameters(fn, argBase, argc);
+        // The function's value starts as 0 where the first argument lay.
+        sp_ = argBase;
+        if (argc > 0) {
+            SetSlotReal(sp_++, 0);
+        } else {
+            PushReal(0);
+        }
+        ok = fn.Statements ? Run(fn.Compiled, &act, quick) : ActivateExpression(fn, argBase);
+    }
     RestoreTo(act.SaveBase);
     if (menuItems_.size() != act.MenuBase) [[unlikely]]
         menuItems_.resize(act.MenuBase);

@@ -82,10 +82,12 @@ inline int RelationOf(int code) {
 }
 
 // A real literal (Var null), a variable's declaration, or a high-precision literal's own token
-// (as a variable that never holds a real).
+// (as a variable that never holds a real). In a function body's framed form a parameter is read
+// from its argument's slot instead (Var null, Slot its place among the parameters).
 struct TQOperand {
     const TToken* Var = nullptr;
     double Literal = 0;
+    int32_t Slot = -1;
 };
 
 struct TProCalc::TQuick {
@@ -103,9 +105,10 @@ struct TProCalc::TQuick {
     int32_t Next = 0;             // where the code goes on; for CondJump when the condition holds
     int32_t Jump = 0;             // CondJump: where it goes on otherwise; Call: the arguments
     int32_t Raw = 0;              // the next instruction, statement marks not passed over
-    // A call's function body in its fast form and the function (a forward's body), once the
-    // call has run.
+    // A call's function body in its fast form, its framed form (null: the body has none) and
+    // the function (a forward's body), once the call has run.
     mutable const std::vector<TQuick>* Callee = nullptr;
+    mutable const std::vector<TQuick>* Framed = nullptr;
     mutable TToken* Function = nullptr;
 };
 
@@ -133,5 +136,12 @@ inline void SetLight(TNumber& v, double x) {
 
 // Builds the fast form of code: one entry per instruction.
 void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick);
+
+// The framed form of a function body from its fast form: the same steps, with the parameters
+// read from the slots their arguments lie in, so that a call need not set the parameters'
+// values aside and bind them. False when the body has none: it has no parameters, or it has an
+// instruction the fast form runs as compiled, or it assigns a parameter.
+bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& quick,
+                 std::vector<TProCalc::TQuick>& framed);
 
 } // namespace quorbel

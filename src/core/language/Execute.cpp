@@ -117,7 +117,7 @@ bool TProCalc::CallFunction(TToken& function, const TToken& at,
 
 // The arguments lie in the slots from argBase; the function's value is left in argBase.
 bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc,
-                      const TQuickCode** callee, TToken** called) {
+                      const TQuick* site) {
     TToken* fn = &target;
     if (fn->Code == TC::Forward) {
         if (!fn->Partner) return Raise(EE::Forward, at);
@@ -126,16 +126,19 @@ bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc
     if (!fn->IsFunction() || !fn->Scope) return Raise(EE::FunctionName, at);
     if (fn->ParamCount >= 0 && argc != fn->ParamCount)
         return Raise(argc < fn->ParamCount ? 211 : 209, at);
-    const TQuickCode* quick = callee ? *callee : nullptr;
-    if (!quick && fn->Statements && fast_) {
+    const TQuickCode* quick = nullptr;
+    const TQuickCode* framed = nullptr;
+    if (fn->Statements && fast_) {
         quick = &QuickFor(fn->Compiled);
         // The call site keeps what it needs to call the function again at once.
-        if (callee) {
-            *callee = quick;
-            *called = fn;
+        if (site) {
+            framed = FramedFor(*fn, *quick);
+            site->Callee = quick;
+            site->Framed = framed;
+            site->Function = fn;
         }
     }
-    return Activate(*fn, at, argBase, argc, quick);
+    return Activate(*fn, at, argBase, argc, quick, framed);
 }
 
 // The run of a function whose body is an expression; its value goes into argBase.

@@ -165,4 +165,47 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
     }
 }
 
+bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& quick,
+                 std::vector<TProCalc::TQuick>& framed) {
+    if (function.ParamCount <= 0 || !function.Scope) return false;
+    // The parameters are the first variables of the local list, bound in that order.
+    std::vector<const TToken*> parameters;
+    const TToken* p = function.Scope->First();
+    for (int k = 0; k < function.ParamCount; ++k, p = p->Next) {
+        if (!p) return false;
+        parameters.push_back(p);
+    }
+    auto slotOf = [&](const TToken* v) {
+        for (size_t k = 0; k < parameters.size(); ++k)
+            if (parameters[k] == v) return int32_t(k);
+        return int32_t(-1);
+    };
+    // The steps a run can reach (an entry inside a step's run of instructions is never run).
+    const size_t n = quick.size();
+    std::vector<bool> reached(n, false);
+    std::vector<size_t> pending{0};
+    while (!pending.empty()) {
+        const size_t pc = pending.back();
+        pending.pop_back();
+        if (pc >= n || reached[pc]) continue;
+        reached[pc] = true;
+        const TProCalc::TQuick& q = quick[pc];
+        if (q.Kind == TQ::None) return false;
+        if (q.Kind == TQ::Store && !q.ToResult && slotOf(q.Target) >= 0) return false;
+        if (q.Kind == TQ::End) continue;
+        pending.push_back(size_t(q.Next));
+        if (q.Kind == TQ::CondJump) pending.push_back(size_t(q.Jump));
+    }
+    framed = quick;
+    for (TProCalc::TQuick& q : framed) {
+        for (TQOperand* o : {&q.A, &q.B}) {
+            const int32_t slot = slotOf(o->Var);
+            if (slot < 0) continue;
+            o->Var = nullptr;
+            o->Slot = slot;
+        }
+    }
+    return true;
+}
+
 } // namespace quorbel

@@ -110,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{WithProgram("x=m.glue()\n", "function glue()\n  result = \"a\" . \"b\"\nend\n"),
                    "x", "\"ab\""}));
 
+// Functions that only read their parameters: called from another function with plain reals,
+// they read them where the arguments lie. A global of the parameter's name stays apart; a value
+// the fast form does not take (a field) makes the rest of the call run as compiled, recursion
+// included, with each level's own parameter.
+constexpr const char* SlotProgram =
+    "define w = [1, 2]\ndefine n = 100\n"
+    "function g(n)\n  result = w + n\nend\n"
+    "function f(v)\n  result = g(v)\nend\n"
+    "function r(n)\n  if n < 1 then\n    result = w\n  else\n    result = r(n - 1) + n\n"
+    "  end\nend\n"
+    "function k(a, b)\n  result = a - b\nend\n"
+    "function s(n)\n  result = k(n, 1) * 10 + k(1, n) + n\nend\n"
+    "function p(n)\n  result = n + 1\nend\n"
+    "function h(v)\n  result = p(v) + n\nend\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    ParametersInSlots, Values,
+    ::testing::Values(TValueCase{WithProgram("x=m.f(5)\n", SlotProgram), "x", "[6, 7]"},
+                      TValueCase{WithProgram("x=m.r(3)\n", SlotProgram), "x", "[7, 8]"},
+                      TValueCase{WithProgram("x=m.s(4)\n", SlotProgram), "x", "31"},
+                      TValueCase{WithProgram("x=m.h(2)\n", SlotProgram), "x", "103"}));
+
 struct TErrorCase {
     std::string Page;
     const char* Expected;
@@ -161,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "200 in m(3)"},
         TErrorCase{WithProgram("x=m.f(1)\n", "function f(v)\n  define a = [1, 2]\n"
                                              "  result = a[3]\nend\n"),
-                   "179 in m(4)"}));
+                   "179 in m(4)"},
+        // in a function called with a plain real, which reads its parameter where it lies
+        TErrorCase{WithProgram("x=m.f(5)\n", "define t = \"a\"\nfunction g(n)\n"
+                                             "  if n > 0 then\n    result = n - t\n  end\nend\n"
+                                             "function f(v)\n  result = g(v)\nend\n"),
+                   "902 in m(5)"}));
 
 // The evaluator does runs of instructions on plain reals in one step; whatever the values, the
 // results and errors are those of the instructions run one by one.

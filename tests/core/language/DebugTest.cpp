@@ -183,6 +183,21 @@ TEST(DebuggerTest, BreakInLoopStopsOnEveryPassUntilIgnoreBreak) {
     EXPECT_EQ(r.Outcome, "value 10");
 }
 
+// g only reads its parameter, so a call with a plain real leaves it where the argument lies
+// until a single step reaches g: from then on g's stops show it among the locals.
+const char* const ReadOnlyParameter = R"(function h(y)
+  break
+  result = y
+end
+function g(x)
+  result = h(x)
+  result = x * 10
+end
+function f()
+  result = g(4) + 1
+end
+)";
+
 class Stepping : public testing::TestWithParam<bool> {};
 
 TEST_P(Stepping, OverRunsCallsAsOneStatementIntoStopsInThem) {
@@ -206,6 +221,15 @@ TEST_P(Stepping, OverRunsCallsAsOneStatementIntoStopsInThem) {
     EXPECT_EQ(r.Stops[2].Locals, "x=1; y=");
     EXPECT_EQ(r.Stops[3].Locals, "x=1; y=2");
     EXPECT_EQ(r.Stops[4].Locals, "a=2");
+}
+
+TEST_P(Stepping, IntoAFunctionThatReadsItsParameterWhereItLies) {
+    TDebugRun r;
+    std::vector<std::string> stops;
+    for (int line : StopLines(r, ReadOnlyParameter, {&TDebugger::StepInto}, GetParam()))
+        stops.push_back(std::to_string(line) + " " + r.Stops[stops.size()].Locals);
+    EXPECT_EQ(stops, (std::vector<std::string>{"3 y=4", "4 y=4", "8 x=4"}));
+    EXPECT_EQ(r.Outcome, "value 41");
 }
 
 INSTANTIATE_TEST_SUITE_P(FastAndCompiled, Stepping, testing::Bool());
