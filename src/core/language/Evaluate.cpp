@@ -385,7 +385,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             }
             if (q.Relational) {
                 if (q.While && CheckBreak(*q.At)) return false;
-                PushReal(RealRelation(a, b, q.Op) ? 1 : 0);
+                PushReal(QuickRelation(a, b, q) ? 1 : 0);
                 slots_[sp_ - 1].Tag = TTag::Boolean;
             } else {
                 if (!RealOperate(q.Op, a, b, r)) break;
@@ -421,7 +421,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             bool holds;
             if (RealOperand(q.A, act, a) && (!q.Binary || RealOperand(q.B, act, b))) [[likely]] {
                 if (q.Binary) {
-                    holds = RealRelation(a, b, q.Op);
+                    holds = QuickRelation(a, b, q);
                 } else {
                     holds = !(fabsl(static_cast<long double>(a)) < NullTolerance);
                 }
@@ -439,7 +439,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             TSlot& l = slots_[sp_ - 2];
             if (l.Tag != TTag::Real || r.Tag != TTag::Real) break;
             if (q.Relational) {
-                l = {RealRelation(l.Real, r.Real, q.Op) ? 1.0 : 0.0, TTag::Boolean};
+                l = {QuickRelation(l.Real, r.Real, q) ? 1.0 : 0.0, TTag::Boolean};
             } else {
                 double x;
                 if (!RealOperate(q.Op, l.Real, r.Real, x)) break;

@@ -8,6 +8,8 @@
 // Statement marks other than a while statement's (its break check) do nothing, and neither
 // does a jump but move on: a step goes straight on to the next step that does something.
 
+#include <cmath>
+
 #include "language/Evaluator.h"
 
 namespace quorbel {
@@ -98,6 +100,8 @@ struct TProCalc::TQuick {
     bool ToResult = false;   // Store: into the function's value; BinaryTop: then Result
     bool CallAfter = false;  // Push, Arith: then the call of Target with Jump arguments
     uint8_t Op = 0;
+    // A relation: whether it holds when A < B (bit 0), A > B (bit 1), A == B (bit 2).
+    uint8_t Holds = 0;
     TQOperand A, B;
     TToken* Target = nullptr;     // Store: the variable
     const TToken* At = nullptr;   // the while statement (or the call), for its error
@@ -111,6 +115,15 @@ struct TProCalc::TQuick {
     mutable const std::vector<TQuick>* Framed = nullptr;
     mutable TToken* Function = nullptr;
 };
+
+// The relation of a relational step between two plain reals: RealRelation, with the outcome
+// for reals that are the same or clearly apart read from the step's Holds.
+inline bool QuickRelation(double a, double b, const TProCalc::TQuick& q) {
+    if (a == b) return (q.Holds & 4) != 0;
+    if (!(std::fabs(a - b) > 2e-13)) [[unlikely]]
+        return RealRelation(a, b, q.Op);
+    return (q.Holds >> (a > b ? 1 : 0)) & 1;
+}
 
 // A variable that holds nothing but a number (or nothing) takes a real by its fields alone.
 inline bool Light(const TNumber& v) {

@@ -143,6 +143,9 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
             q.Jump = code[pc].Count;
             next = pc + 1;
         }
+        if (q.Relational)
+            q.Holds = uint8_t(RelationHolds(-1, false, q.Op) | RelationHolds(1, false, q.Op) << 1 |
+                              RelationHolds(0, true, q.Op) << 2);
         q.Raw = int32_t(next);
         q.Next = skip(next);
         quick[pc] = q;

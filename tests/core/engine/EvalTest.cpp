@@ -210,6 +210,18 @@ TEST(FastForm, AgreesWithTheInstructionsRunOneByOne) {
         "function f(v)\n  define n = 0\n  define x = 0.00000000000000001\n"
         "  while x do\n    let n = n + 1\n    let x = 0\n  end\n  result = n\nend\n",
         "function f(v)\n  if v then\n    result = 1 < \"2\"\n  end\nend\n",
+        // every relation, deciding jumps and as values, on reals the same, within the tolerance,
+        // near it and clearly apart, both ways round
+        "function f(v)\n  define n = 0\n  define s = 0.000000000000004\n  define i = 0\n"
+        "  define x = 0\n  while s < 1 do\n    let i = 0\n    while i < 7 do\n"
+        "      let x = (i - 3) * s\n      if x < 0 then\n        let n = n + 1\n      end\n"
+        "      if x <= 0 then\n        let n = n + 10\n      end\n"
+        "      if x > 0 then\n        let n = n + 100\n      end\n"
+        "      if x >= 0 then\n        let n = n + 1000\n      end\n"
+        "      if x == 0 then\n        let n = n + 10000\n      end\n"
+        "      if x <> 0 then\n        let n = n + 100000\n      end\n"
+        "      let n = n + (0 < x) * 1000000 + (0 >= x) * 10000000\n      let i = i + 1\n"
+        "    end\n    let s = s * 25\n  end\n  result = [n, (x > v), (v > x), (x == x)]\nend\n",
         "function f(v)\n  define s = 2\n  while s < 100 do\n    let s = s * s\n  end\n"
         "  result = s ^ 0.5 + v mod 3\nend\n",
         // errors in the middle of a fast run
