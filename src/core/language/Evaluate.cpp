@@ -263,8 +263,21 @@ bool TProCalc::EnterDeep(const TToken& at, const char* here) {
 bool TProCalc::QuickCall(const TQuick& q) {
     const size_t argBase = sp_ - size_t(q.Jump);
     if (q.Callee) [[likely]]
-        return Activate(*q.Function, *q.At, argBase, q.Jump, q.Callee, q.Framed);
+        return Activate<false>(*q.Function, *q.At, argBase, q.Jump, q.Callee);
     return Invoke(*q.Target, *q.At, argBase, q.Jump, &q);
+}
+
+// A call site that meets an argument other than a plain real (high-precision numbers, say)
+// calls its function's fast form from then on.
+bool TProCalc::FramedCall(const TQuick& q) {
+    const size_t argBase = sp_ - size_t(q.Jump);
+    for (size_t k = argBase; k < sp_; ++k) {
+        if (slots_[k].Tag != TTag::Real) [[unlikely]] {
+            q.Framed = nullptr;
+            return QuickCall(q);
+        }
+    }
+    return Activate<true>(*q.Function, *q.At, argBase, q.Jump, q.Callee, q.Framed);
 }
 
 inline bool TProCalc::RealOperand(const TQOperand& o, const TActivation* act, double& x) const {
@@ -453,7 +466,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         case TQ::Call:
         call:
             // (Push and Arith with CallAfter come here once their value is on the stack.)
-            if (!QuickCall(q)) return false;
+            if (!(q.Framed ? FramedCall(q) : QuickCall(q))) return false;
             pc = size_t(Stepping() ? q.Raw : q.Next);
             continue;
         case TQ::ResultTop: {

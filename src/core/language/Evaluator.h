@@ -188,7 +188,7 @@ private:
     // form: before an instruction runs as compiled, which reads the parameters' variables.
     void Unframe(TActivation& act);
     // Sets the parameters' values aside and gives them the arguments from the slots at argBase.
-    void BindParameters(TToken& fn, size_t argBase, int argc);
+    [[gnu::always_inline]] void BindParameters(TToken& fn, size_t argBase, int argc);
     bool Enter(const TToken& at) {
         if (CheckBreak(at)) return false;
         const char* here = static_cast<const char*>(__builtin_frame_address(0));
@@ -223,13 +223,17 @@ private:
     // function it calls.
     bool Invoke(TToken& function, const TToken& at, size_t argBase, int argc,
                 const TQuick* site = nullptr);
-    // framed: the body's framed form, taken when every argument is a plain real.
+    // Framed: the body runs in its framed form (framed), every argument a plain real.
+    template <bool Framed>
     [[gnu::always_inline]] bool Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
-                                         const TQuickCode* quick, const TQuickCode* framed);
+                                         const TQuickCode* quick,
+                                         const TQuickCode* framed = nullptr);
     bool ActivateExpression(TToken& fn, size_t argBase);
     // Out of the run loop, which keeps its registers for its own steps (loops run faster);
     // the activation is inline in it.
     [[gnu::noinline]] bool QuickCall(const TQuick& q);
+    // The same for a call site whose function has a framed form.
+    [[gnu::noinline]] bool FramedCall(const TQuick& q);
     bool SpreadCall(TToken& function, const TToken& at, std::vector<const TNumber*>& args,
                     TNumber& result);
     bool ScriptCall(const TInstr& in);

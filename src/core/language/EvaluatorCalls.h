@@ -84,6 +84,7 @@ inline void TProCalc::BindParameters(TToken& fn, size_t argBase, int argc) {
 
 // The arguments lie in the slots from argBase; the function's value is left in argBase. quick:
 // the fast form of a statement body (null: run as compiled, or the body is an expression).
+template <bool Framed>
 inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int argc,
                                const TQuickCode* quick, const TQuickCode* framed) {
     if (!Enter(at)) return false;
@@ -96,10 +97,8 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
     TActivation act;
     act.SaveBase = savedTop_;
     act.MenuBase = menuItems_.size();
-    for (int k = 0; framed && k < argc; ++k)
-        if (slots_[argBase + size_t(k)].Tag != TTag::Real) framed = nullptr;
     bool ok;
-    if (framed) {
+    if constexpr (Framed) {
         // The parameters stay in their arguments' slots; the function's value starts as 0 in
         // the slot above them.
         act.Frame = argBase;

@@ -127,18 +127,16 @@ bool TProCalc::Invoke(TToken& target, const TToken& at, size_t argBase, int argc
     if (fn->ParamCount >= 0 && argc != fn->ParamCount)
         return Raise(argc < fn->ParamCount ? 211 : 209, at);
     const TQuickCode* quick = nullptr;
-    const TQuickCode* framed = nullptr;
     if (fn->Statements && fast_) {
         quick = &QuickFor(fn->Compiled);
         // The call site keeps what it needs to call the function again at once.
         if (site) {
-            framed = FramedFor(*fn, *quick);
             site->Callee = quick;
-            site->Framed = framed;
+            site->Framed = FramedFor(*fn, *quick);
             site->Function = fn;
         }
     }
-    return Activate(*fn, at, argBase, argc, quick, framed);
+    return Activate<false>(*fn, at, argBase, argc, quick);
 }
 
 // The run of a function whose body is an expression; its value goes into argBase.

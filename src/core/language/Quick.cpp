@@ -201,6 +201,9 @@ bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& qu
     }
     framed = quick;
     for (TProCalc::TQuick& q : framed) {
+        // Its call sites learn their functions for themselves.
+        q.Callee = q.Framed = nullptr;
+        q.Function = nullptr;
         for (TQOperand* o : {&q.A, &q.B}) {
             const int32_t slot = slotOf(o->Var);
             if (slot < 0) continue;

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Functions that only read their parameters: called from another function with plain reals,
 // they read them where the arguments lie. A global of the parameter's name stays apart; a value
 // the fast form does not take (a field) makes the rest of the call run as compiled, recursion
-// included, with each level's own parameter.
+// included, with each level's own parameter; a call site that met a field still calls right.
 constexpr const char* SlotProgram =
     "define w = [1, 2]\ndefine n = 100\n"
     "function g(n)\n  result = w + n\nend\n"
@@ -123,14 +123,19 @@ constexpr const char* SlotProgram =
     "function k(a, b)\n  result = a - b\nend\n"
     "function s(n)\n  result = k(n, 1) * 10 + k(1, n) + n\nend\n"
     "function p(n)\n  result = n + 1\nend\n"
-    "function h(v)\n  result = p(v) + n\nend\n";
+    "function h(v)\n  result = p(v) + n\nend\n"
+    "function q(v)\n  result = v * 2\nend\n"
+    "function u(z)\n  define x = w\n  define s = z\n  define i = 0\n  while i < 3 do\n"
+    "    let s = s + q(x)\n    let x = i\n    let i = i + 1\n  end\n  result = s\nend\n";
 
 INSTANTIATE_TEST_SUITE_P(
     ParametersInSlots, Values,
     ::testing::Values(TValueCase{WithProgram("x=m.f(5)\n", SlotProgram), "x", "[6, 7]"},
                       TValueCase{WithProgram("x=m.r(3)\n", SlotProgram), "x", "[7, 8]"},
                       TValueCase{WithProgram("x=m.s(4)\n", SlotProgram), "x", "31"},
-                      TValueCase{WithProgram("x=m.h(2)\n", SlotProgram), "x", "103"}));
+                      TValueCase{WithProgram("x=m.h(2)\n", SlotProgram), "x", "103"},
+                      // one call site, a field first, then plain reals
+                      TValueCase{WithProgram("x=m.u(0)\n", SlotProgram), "x", "[4, 6]"}));
 
 struct TErrorCase {
     std::string Page;
