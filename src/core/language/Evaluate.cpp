@@ -44,6 +44,16 @@ inline bool RealOperate(int op, double a, double b, double& r) {
     }
 }
 
+inline bool QuickOperand(const TQOperand& o, double& x) {
+    if (!o.Var) {
+        x = o.Literal;
+        return true;
+    }
+    if (o.Var->Kind != nkReal) return false;
+    x = o.Var->Value;
+    return true;
+}
+
 // Values in slots that are popped keep their memory until the slot is used again; a large
 // field or text is let go at once.
 void Shed(TNumber& v) {
@@ -110,6 +120,8 @@ TProCalc::TProCalc(TLanguageState& state, ICalcServices* services)
     : state_(state), services_(services ? services : &noServices_),
       break_(&ProgramState().BreakRequested), errors_(&Errors()), debugger_(services_->Debugger()) {
     zero_.SetReal(0);
+    for (TToken& p : framedParameters_)
+        SetLight(p, 0);
     Reserve(64);
     for (const auto& m : state_.Modules) {
         if (!m->List) continue;
@@ -280,24 +292,10 @@ bool TProCalc::FramedCall(const TQuick& q) {
     return Activate<true>(*q.Function, *q.At, argBase, q.Jump, q.Callee, q.Framed);
 }
 
-inline bool TProCalc::RealOperand(const TQOperand& o, const TActivation* act, double& x) const {
-    if (!o.Var) {
-        if (o.Slot < 0) {
-            x = o.Literal;
-            return true;
-        }
-        const TSlot& s = slots_[act->Frame + size_t(o.Slot)];
-        x = s.Real;
-        return s.Tag == TTag::Real;
-    }
-    if (o.Var->Kind != nkReal) return false;
-    x = o.Var->Value;
-    return true;
-}
-
 const TProCalc::TQuickCode* TProCalc::FramedFor(const TToken& fn, const TQuickCode& quick) {
     const auto [at, fresh] = framed_.try_emplace(&fn.Compiled);
-    if (fresh && !BuildFramed(fn, quick, at->second)) at->second.clear();
+    if (fresh && !BuildFramed(fn, quick, framedParameters_, FramedPlaces, at->second))
+        at->second.clear();
     return at->second.empty() ? nullptr : &at->second;
 }
 
@@ -378,7 +376,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
             continue;
         case TQ::Push: {
             double a;
-            if (!RealOperand(q.A, act, a)) break;
+            if (!QuickOperand(q.A, a)) break;
             if (q.While && CheckBreak(*q.At)) return false;
             PushReal(a);
             if (q.CallAfter) goto call;
@@ -387,7 +385,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Arith: {
             double a, b, r;
-            if (!RealOperand(q.A, act, a) || !RealOperand(q.B, act, b)) [[unlikely]] {
+            if (!QuickOperand(q.A, a) || !QuickOperand(q.B, b)) [[unlikely]] {
                 bool holds;
                 const int done = LargeStep(q, holds);
                 if (done < 0) return false;
@@ -411,7 +409,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         }
         case TQ::Store: {
             double a, b;
-            if (!RealOperand(q.A, act, a) || (q.Binary && !RealOperand(q.B, act, b))) [[unlikely]] {
+            if (!QuickOperand(q.A, a) || (q.Binary && !QuickOperand(q.B, b))) [[unlikely]] {
                 bool holds;
                 const int done = LargeStep(q, holds);
                 if (done < 0) return false;
@@ -432,7 +430,7 @@ bool TProCalc::Run(const TCode& code, TActivation* act, const TQuickCode* fastFo
         case TQ::CondJump: {
             double a, b = 0;
             bool holds;
-            if (RealOperand(q.A, act, a) && (!q.Binary || RealOperand(q.B, act, b))) [[likely]] {
+            if (QuickOperand(q.A, a) && (!q.Binary || QuickOperand(q.B, b))) [[likely]] {
                 if (q.Binary) {
                     holds = QuickRelation(a, b, q);
                 } else {

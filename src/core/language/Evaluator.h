@@ -149,7 +149,7 @@ private:
     };
     // One run of a function body: where its value goes, where its saved values start, the
     // entries of a menu statement being collected. While the body runs in its framed form, its
-    // parameters are the slots from Frame (up to ResultSlot) and Unframed is its fast form.
+    // arguments lie in the slots from Frame (up to ResultSlot) and Unframed is its fast form.
     struct TActivation {
         size_t ResultSlot = 0;
         size_t SaveBase = 0;
@@ -179,8 +179,6 @@ private:
     // The rest of code from pc, every instruction as compiled.
     bool RunAsCompiled(const TCode& code, size_t pc, TActivation* act);
     int LargeStep(const TQuick& q, bool& holds);
-    // A real operand of the fast form: false when it holds no plain real.
-    bool RealOperand(const TQOperand& o, const TActivation* act, double& x) const;
     const TQuickCode& QuickFor(const TCode& code);
     // The framed form of a function's body (null: it has none).
     const TQuickCode* FramedFor(const TToken& fn, const TQuickCode& quick);
@@ -289,6 +287,10 @@ private:
     std::vector<TSlot> slots_;
     std::vector<std::unique_ptr<TSimple>> objects_;
     size_t sp_ = 0;
+    // The parameters of the body that runs in its framed form, by place: plain reals, set by
+    // their fields alone (Value changes, the rest stays as SetLight leaves it).
+    static constexpr int FramedPlaces = 4;
+    TToken framedParameters_[FramedPlaces];
     // The values set aside, in saved_ below savedTop_ (the vector only grows).
     std::vector<TSaved> saved_;
     size_t savedTop_ = 0;

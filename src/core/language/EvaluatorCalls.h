@@ -10,10 +10,11 @@
 // number is set aside by its fields; any other is swapped into a kept object, never copied.
 //
 // A body that only reads its parameters, with every instruction in the fast form, has a framed
-// form as well (BuildFramed), which reads the parameters from their arguments' slots: a call
-// whose arguments are plain reals runs it and binds nothing. Should an instruction have to run
-// as compiled after all (a value the fast form does not take, the debugger's single step), the
-// parameters are bound at that point (Unframe) and the body goes on in its fast form.
+// form as well (BuildFramed), which reads the parameters from the evaluator's framed parameters:
+// a call whose arguments are plain reals gives them their values (keeping the caller's) and
+// binds nothing. Should an instruction have to run as compiled after all (a value the fast form
+// does not take, the debugger's single step), the parameters are bound at that point from the
+// arguments' slots (Unframe) and the body goes on in its fast form.
 
 #include "language/Debug.h"
 #include "language/EvaluatorQuick.h"
@@ -105,9 +106,17 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
         act.Unframed = quick;
         act.Function = &fn;
         act.ResultSlot = argBase + size_t(argc);
+        // The caller's framed parameters are kept here and put back after the call.
+        double outer[FramedPlaces];
+        for (int k = 0; k < argc; ++k) {
+            outer[k] = framedParameters_[k].Value;
+            framedParameters_[k].Value = slots_[argBase + size_t(k)].Real;
+        }
         sp_ = act.ResultSlot;
         PushReal(0);
         ok = Run(fn.Compiled, &act, framed);
+        for (int k = 0; k < argc; ++k)
+            framedParameters_[k].Value = outer[k];
         slots_[argBase] = slots_[act.ResultSlot];
         if (slots_[argBase].Tag == TTag::Value)
             std::swap(objects_[argBase], objects_[act.ResultSlot]);

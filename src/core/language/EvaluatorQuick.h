@@ -84,12 +84,11 @@ inline int RelationOf(int code) {
 }
 
 // A real literal (Var null), a variable's declaration, or a high-precision literal's own token
-// (as a variable that never holds a real). In a function body's framed form a parameter is read
-// from its argument's slot instead (Var null, Slot its place among the parameters).
+// (as a variable that never holds a real). In a function body's framed form a parameter is its
+// place's variable among the evaluator's framed parameters instead.
 struct TQOperand {
     const TToken* Var = nullptr;
     double Literal = 0;
-    int32_t Slot = -1;
 };
 
 struct TProCalc::TQuick {
@@ -151,10 +150,11 @@ inline void SetLight(TNumber& v, double x) {
 void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick);
 
 // The framed form of a function body from its fast form: the same steps, with the parameters
-// read from the slots their arguments lie in, so that a call need not set the parameters'
-// values aside and bind them. False when the body has none: it has no parameters, or it has an
+// read from the evaluator's framed parameters (one variable a place, parameters[k] for the
+// k-th), so that a call need not set the parameters' values aside and bind them. False when
+// the body has none: it has no parameters or more than there are places, or it has an
 // instruction the fast form runs as compiled, or it assigns a parameter.
 bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& quick,
-                 std::vector<TProCalc::TQuick>& framed);
+                 const TToken* places, int count, std::vector<TProCalc::TQuick>& framed);
 
 } // namespace quorbel

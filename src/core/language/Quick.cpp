@@ -169,8 +169,8 @@ void BuildQuick(const TCode& code, std::vector<TProCalc::TQuick>& quick) {
 }
 
 bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& quick,
-                 std::vector<TProCalc::TQuick>& framed) {
-    if (function.ParamCount <= 0 || !function.Scope) return false;
+                 const TToken* places, int count, std::vector<TProCalc::TQuick>& framed) {
+    if (function.ParamCount <= 0 || function.ParamCount > count || !function.Scope) return false;
     // The parameters are the first variables of the local list, bound in that order.
     std::vector<const TToken*> parameters;
     const TToken* p = function.Scope->First();
@@ -178,7 +178,7 @@ bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& qu
         if (!p) return false;
         parameters.push_back(p);
     }
-    auto slotOf = [&](const TToken* v) {
+    auto placeOf = [&](const TToken* v) {
         for (size_t k = 0; k < parameters.size(); ++k)
             if (parameters[k] == v) return int32_t(k);
         return int32_t(-1);
@@ -194,7 +194,7 @@ bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& qu
         reached[pc] = true;
         const TProCalc::TQuick& q = quick[pc];
         if (q.Kind == TQ::None) return false;
-        if (q.Kind == TQ::Store && !q.ToResult && slotOf(q.Target) >= 0) return false;
+        if (q.Kind == TQ::Store && !q.ToResult && placeOf(q.Target) >= 0) return false;
         if (q.Kind == TQ::End) continue;
         pending.push_back(size_t(q.Next));
         if (q.Kind == TQ::CondJump) pending.push_back(size_t(q.Jump));
@@ -205,10 +205,8 @@ bool BuildFramed(const TToken& function, const std::vector<TProCalc::TQuick>& qu
         q.Callee = q.Framed = nullptr;
         q.Function = nullptr;
         for (TQOperand* o : {&q.A, &q.B}) {
-            const int32_t slot = slotOf(o->Var);
-            if (slot < 0) continue;
-            o->Var = nullptr;
-            o->Slot = slot;
+            const int32_t place = placeOf(o->Var);
+            if (place >= 0) o->Var = &places[place];
         }
     }
     return true;

@@ -126,7 +126,12 @@ constexpr const char* SlotProgram =
     "function h(v)\n  result = p(v) + n\nend\n"
     "function q(v)\n  result = v * 2\nend\n"
     "function u(z)\n  define x = w\n  define s = z\n  define i = 0\n  while i < 3 do\n"
-    "    let s = s + q(x)\n    let x = i\n    let i = i + 1\n  end\n  result = s\nend\n";
+    "    let s = s + q(x)\n    let x = i\n    let i = i + 1\n  end\n  result = s\nend\n"
+    "function k2(a, b)\n  result = p(b) * 10 + a - b\nend\n"
+    "function t(v)\n  result = k2(v, 2)\nend\n"
+    "function g2(a, b)\n  if a < 1 then\n    result = b\n  else\n"
+    "    result = g2(b - 1, a) * 3 + a - b\n  end\nend\n"
+    "function t2(v)\n  result = g2(v, 7)\nend\n";
 
 INSTANTIATE_TEST_SUITE_P(
     ParametersInSlots, Values,
@@ -135,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TValueCase{WithProgram("x=m.s(4)\n", SlotProgram), "x", "31"},
                       TValueCase{WithProgram("x=m.h(2)\n", SlotProgram), "x", "103"},
                       // one call site, a field first, then plain reals
-                      TValueCase{WithProgram("x=m.u(0)\n", SlotProgram), "x", "[4, 6]"}));
+                      TValueCase{WithProgram("x=m.u(0)\n", SlotProgram), "x", "[4, 6]"},
+                      // parameters read again after a call of a function that reads its own,
+                      // and recursion that hands them on in the other order
+                      TValueCase{WithProgram("x=m.t(5)\n", SlotProgram), "x", "33"},
+                      TValueCase{WithProgram("x=m.t2(4)\n", SlotProgram), "x", "22143"}));
 
 struct TErrorCase {
     std::string Page;
