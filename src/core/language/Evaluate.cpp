@@ -300,7 +300,15 @@ const TProCalc::TQuickCode* TProCalc::FramedFor(const TToken& fn, const TQuickCo
 }
 
 void TProCalc::Unframe(TActivation& act) {
-    BindParameters(*act.Function, act.Frame, int(act.ResultSlot - act.Frame));
+    TToken* p = act.Function->Scope->First();
+    for (int k = 0; k < act.Function->ParamCount; ++k, p = p->Next) {
+        SaveNew(*p);
+        const double x = framedParameters_[k].Value;
+        if (Light(*p))
+            SetLight(*p, x);
+        else
+            p->SetReal(x);
+    }
     act.Unframed = nullptr;
 }
 

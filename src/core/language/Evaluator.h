@@ -148,13 +148,12 @@ private:
         TTag Tag;
     };
     // One run of a function body: where its value goes, where its saved values start, the
-    // entries of a menu statement being collected. While the body runs in its framed form, its
-    // arguments lie in the slots from Frame (up to ResultSlot) and Unframed is its fast form.
+    // entries of a menu statement being collected. While the body of Function runs in its
+    // framed form, Unframed is its fast form.
     struct TActivation {
         size_t ResultSlot = 0;
         size_t SaveBase = 0;
         size_t MenuBase = 0; // its menu entries in menuItems_
-        size_t Frame = 0;
         const std::vector<TQuick>* Unframed = nullptr;
         TToken* Function = nullptr;
     };
@@ -182,11 +181,10 @@ private:
     const TQuickCode& QuickFor(const TCode& code);
     // The framed form of a function's body (null: it has none).
     const TQuickCode* FramedFor(const TToken& fn, const TQuickCode& quick);
-    // Binds the parameters of a body running in its framed form, which goes on in its fast
-    // form: before an instruction runs as compiled, which reads the parameters' variables.
+    // Binds the parameters of a body running in its framed form to the framed parameters'
+    // values; the body goes on in its fast form. Before an instruction runs as compiled, which
+    // reads the parameters' variables.
     void Unframe(TActivation& act);
-    // Sets the parameters' values aside and gives them the arguments from the slots at argBase.
-    [[gnu::always_inline]] void BindParameters(TToken& fn, size_t argBase, int argc);
     bool Enter(const TToken& at) {
         if (CheckBreak(at)) return false;
         const char* here = static_cast<const char*>(__builtin_frame_address(0));

@@ -13,8 +13,8 @@
 // form as well (BuildFramed), which reads the parameters from the evaluator's framed parameters:
 // a call whose arguments are plain reals gives them their values (keeping the caller's) and
 // binds nothing. Should an instruction have to run as compiled after all (a value the fast form
-// does not take, the debugger's single step), the parameters are bound at that point from the
-// arguments' slots (Unframe) and the body goes on in its fast form.
+// does not take, the debugger's single step), the parameters are bound at that point to the
+// values of the framed parameters (Unframe) and the body goes on in its fast form.
 
 #include "language/Debug.h"
 #include "language/EvaluatorQuick.h"
@@ -70,19 +70,6 @@ inline void TProCalc::RestoreTo(size_t saveBase) {
     }
 }
 
-inline void TProCalc::BindParameters(TToken& fn, size_t argBase, int argc) {
-    TToken* p = fn.Scope->First();
-    for (int k = 0; k < argc; ++k, p = p->Next) {
-        if (!p) break;
-        const bool light = SaveNew(*p);
-        const TSlot& arg = slots_[argBase + size_t(k)];
-        if (arg.Tag == TTag::Real && light)
-            SetLight(*p, arg.Real);
-        else
-            StoreInto(*p, argBase + size_t(k));
-    }
-}
-
 // The arguments lie in the slots from argBase; the function's value is left in argBase. quick:
 // the fast form of a statement body (null: run as compiled, or the body is an expression).
 template <bool Framed>
@@ -100,29 +87,33 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
     act.MenuBase = menuItems_.size();
     bool ok;
     if constexpr (Framed) {
-        // The parameters stay in their arguments' slots; the function's value starts as 0 in
-        // the slot above them.
-        act.Frame = argBase;
         act.Unframed = quick;
         act.Function = &fn;
-        act.ResultSlot = argBase + size_t(argc);
+        act.ResultSlot = argBase;
         // The caller's framed parameters are kept here and put back after the call.
         double outer[FramedPlaces];
         for (int k = 0; k < argc; ++k) {
             outer[k] = framedParameters_[k].Value;
             framedParameters_[k].Value = slots_[argBase + size_t(k)].Real;
         }
-        sp_ = act.ResultSlot;
-        PushReal(0);
+        // The function's value starts as 0 where the first argument lay.
+        SetSlotReal(argBase, 0);
+        sp_ = argBase + 1;
         ok = Run(fn.Compiled, &act, framed);
         for (int k = 0; k < argc; ++k)
             framedParameters_[k].Value = outer[k];
-        slots_[argBase] = slots_[act.ResultSlot];
-        if (slots_[argBase].Tag == TTag::Value)
-            std::swap(objects_[argBase], objects_[act.ResultSlot]);
     } else {
         act.ResultSlot = argBase;
-        BindParameters(fn, argBase, argc);
+        TToken* p = fn.Scope->First();
+        for (int k = 0; k < argc; ++k, p = p->Next) {
+            if (!p) break;
+            const bool light = SaveNew(*p);
+            const TSlot& arg = slots_[argBase + size_t(k)];
+            if (arg.Tag == TTag::Real && light)
+                SetLight(*p, arg.Real);
+            else
+                StoreInto(*p, argBase + size_t(k));
+        }
         // The function's value starts as 0 where the first argument lay.
         sp_ = argBase;
         if (argc > 0) {
