@@ -84,7 +84,9 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
     const TDebugger::TStepOverScope stepOver(debugger_);
     TActivation act;
     act.SaveBase = savedTop_;
-    act.MenuBase = menuItems_.size();
+    // (A framed body runs no menu statement: it has no instruction the fast form leaves to run
+    // as compiled.)
+    if constexpr (!Framed) act.MenuBase = menuItems_.size();
     bool ok;
     if constexpr (Framed) {
         act.Unframed = quick;
@@ -124,8 +126,10 @@ inline bool TProCalc::Activate(TToken& fn, const TToken& at, size_t argBase, int
         ok = fn.Statements ? Run(fn.Compiled, &act, quick) : ActivateExpression(fn, argBase);
     }
     RestoreTo(act.SaveBase);
-    if (menuItems_.size() != act.MenuBase) [[unlikely]]
-        menuItems_.resize(act.MenuBase);
+    if constexpr (!Framed) {
+        if (menuItems_.size() != act.MenuBase) [[unlikely]]
+            menuItems_.resize(act.MenuBase);
+    }
     module_ = outer;
     scope_ = outerScope;
     Leave();
