@@ -25,7 +25,6 @@
 namespace quorbel {
 
 class TDebugger;
-struct TQOperand;
 
 // Error codes the evaluator records.
 namespace EE {
@@ -182,8 +181,8 @@ private:
     // The framed form of a function's body (null: it has none).
     const TQuickCode* FramedFor(const TToken& fn, const TQuickCode& quick);
     // Binds the parameters of a body running in its framed form to the framed parameters'
-    // values; the body goes on in its fast form. Before an instruction runs as compiled, which
-    // reads the parameters' variables.
+    // values before an instruction runs as compiled (which reads the parameters' variables);
+    // the body goes on in its fast form.
     void Unframe(TActivation& act);
     bool Enter(const TToken& at) {
         if (CheckBreak(at)) return false;
@@ -215,8 +214,8 @@ private:
     bool Binary(const TInstr& in);
     bool Negate(const TInstr& in);
     bool Call(const TInstr& in);
-    // callee, called: where a call site keeps the fast form of the function's body and the
-    // function it calls.
+    // site: the fast form's call site, which keeps the fast and framed forms of the function's
+    // body and the function it calls.
     bool Invoke(TToken& function, const TToken& at, size_t argBase, int argc,
                 const TQuick* site = nullptr);
     // Framed: the body runs in its framed form (framed), every argument a plain real.
