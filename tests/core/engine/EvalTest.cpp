@@ -111,10 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "x", "\"ab\""}));
 
 // Functions that only read their parameters: called from another function with plain reals,
-// they read them where the arguments lie. A global of the parameter's name stays apart; a value
-// the fast form does not take (a field) makes the rest of the call run as compiled, recursion
-// included, with each level's own parameter; a call site that met a field still calls right.
-constexpr const char* SlotProgram =
+// they take the arguments without binding them. A global of the parameter's name stays apart;
+// a value the fast form does not take (a field) makes the rest of the call run as compiled,
+// recursion included, with each level's own parameter; a call site that met a field still
+// calls right.
+constexpr const char* ReadOnlyProgram =
     "define w = [1, 2]\ndefine n = 100\n"
     "function g(n)\n  result = w + n\nend\n"
     "function f(v)\n  result = g(v)\nend\n"
@@ -134,17 +135,17 @@ constexpr const char* SlotProgram =
     "function t2(v)\n  result = g2(v, 7)\nend\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    ParametersInSlots, Values,
-    ::testing::Values(TValueCase{WithProgram("x=m.f(5)\n", SlotProgram), "x", "[6, 7]"},
-                      TValueCase{WithProgram("x=m.r(3)\n", SlotProgram), "x", "[7, 8]"},
-                      TValueCase{WithProgram("x=m.s(4)\n", SlotProgram), "x", "31"},
-                      TValueCase{WithProgram("x=m.h(2)\n", SlotProgram), "x", "103"},
+    ReadOnlyParameters, Values,
+    ::testing::Values(TValueCase{WithProgram("x=m.f(5)\n", ReadOnlyProgram), "x", "[6, 7]"},
+                      TValueCase{WithProgram("x=m.r(3)\n", ReadOnlyProgram), "x", "[7, 8]"},
+                      TValueCase{WithProgram("x=m.s(4)\n", ReadOnlyProgram), "x", "31"},
+                      TValueCase{WithProgram("x=m.h(2)\n", ReadOnlyProgram), "x", "103"},
                       // one call site, a field first, then plain reals
-                      TValueCase{WithProgram("x=m.u(0)\n", SlotProgram), "x", "[4, 6]"},
+                      TValueCase{WithProgram("x=m.u(0)\n", ReadOnlyProgram), "x", "[4, 6]"},
                       // parameters read again after a call of a function that reads its own,
                       // and recursion that hands them on in the other order
-                      TValueCase{WithProgram("x=m.t(5)\n", SlotProgram), "x", "33"},
-                      TValueCase{WithProgram("x=m.t2(4)\n", SlotProgram), "x", "22143"}));
+                      TValueCase{WithProgram("x=m.t(5)\n", ReadOnlyProgram), "x", "33"},
+                      TValueCase{WithProgram("x=m.t2(4)\n", ReadOnlyProgram), "x", "22143"}));
 
 struct TErrorCase {
     std::string Page;
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{WithProgram("x=m.f(1)\n", "function f(v)\n  define a = [1, 2]\n"
                                              "  result = a[3]\nend\n"),
                    "179 in m(4)"},
-        // in a function called with a plain real, which reads its parameter where it lies
+        // in a function called with a plain real, which takes it without binding it
         TErrorCase{WithProgram("x=m.f(5)\n", "define t = \"a\"\nfunction g(n)\n"
                                              "  if n > 0 then\n    result = n - t\n  end\nend\n"
                                              "function f(v)\n  result = g(v)\nend\n"),

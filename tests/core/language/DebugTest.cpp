@@ -183,8 +183,8 @@ TEST(DebuggerTest, BreakInLoopStopsOnEveryPassUntilIgnoreBreak) {
     EXPECT_EQ(r.Outcome, "value 10");
 }
 
-// g only reads its parameter, so a call with a plain real leaves it where the argument lies
-// until a single step reaches g: from then on g's stops show it among the locals.
+// g only reads its parameter, so a call with a plain real does not bind it until a single step
+// reaches g: from then on g's stops show it among the locals.
 const char* const ReadOnlyParameter = R"(function h(y)
   break
   result = y
@@ -223,7 +223,7 @@ TEST_P(Stepping, OverRunsCallsAsOneStatementIntoStopsInThem) {
     EXPECT_EQ(r.Stops[4].Locals, "a=2");
 }
 
-TEST_P(Stepping, IntoAFunctionThatReadsItsParameterWhereItLies) {
+TEST_P(Stepping, IntoAFunctionThatOnlyReadsItsParameter) {
     TDebugRun r;
     std::vector<std::string> stops;
     for (int line : StopLines(r, ReadOnlyParameter, {&TDebugger::StepInto}, GetParam()))
