@@ -57,7 +57,9 @@ void ExpectNormalised(const TNumber& v) {
     ASSERT_GE(v.HighIndex, 0);
     if (v.HighIndex > 0) {
         EXPECT_NE(v.Limbs[static_cast<size_t>(v.HighIndex)], 0) << Dump(v);
-        if (v.Exponent < 0) EXPECT_NE(v.Limbs[0], 0) << Dump(v);
+        if (v.Exponent < 0) {
+            EXPECT_NE(v.Limbs[0], 0) << Dump(v);
+        }
     }
 }
 
