@@ -73,8 +73,10 @@ TFuzzResult FuzzWorksheetFile(const uint8_t* data, size_t size) {
         return {TFuzzOutcome::Fault, "the cells do not come back"};
     // A page that held something else takes the cells, and holds exactly them, with the
     // extents a file's load finds.
-    for (int row = 0; row < PageRows; row += 5)
+    for (int row = 0; row < PageRows; row += 5) {
         page.Cell(row * 7 % PageCols, row).Ch = 'o';
+        page.RaiseExtents(row * 7 % PageCols, row);
+    }
     ModelToPage(*again, page);
     auto taken = std::make_unique<TWorksheetModel>();
     PageToModel(page, *taken);

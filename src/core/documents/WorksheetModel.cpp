@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace quorbel {
@@ -145,9 +146,14 @@ void ModelToPage(const TWorksheetModel& model, TEditText& page) {
     // The list is in rows, the planes in columns. Written in the list's order, each cell of a
     // row lands a column (2 KB) from the last, and those all fall into the same two cache sets
     // of each plane; so the page is taken a few columns at a time: those columns are cleared
-    // down to their last used row, then every row's entries in them are written, which keeps
+    // within the page's old extents, then every row's entries in them are written, which keeps
     // the cache lines being written few enough to stay. The rows' entries are found by where
     // each row starts in the list, so the list must be in order with each place once.
+    // Every write into the page raises its extents to cover the cell written (the router
+    // relies on that too), so clearing the rectangle they span empties the page.
+    assert(page.ExtentsCover());
+    const int oldCols = std::clamp(page.UsedCol, 0, PageCols - 1) + 1;
+    const size_t oldRows = size_t(std::clamp(page.UsedRow, 0, PageRows - 1) + 1);
     const std::vector<TCellEntry>* cells = &model.CellList;
     int64_t last = -1;
     bool ordered = true;
@@ -174,15 +180,14 @@ void ModelToPage(const TWorksheetModel& model, TEditText& page) {
     std::array<uint32_t, PageRows> next;
     std::copy_n(rowStart.begin(), PageRows, next.begin());
     const int rows = count > 0 ? list[count - 1].Row + 1 : 0;
+    int lastCol = 0;
     // Eight columns of both planes are sixteen cache lines a row, within the ways of two sets.
     constexpr int Group = 8;
     for (int first = 0; first < PageCols; first += Group) {
-        for (int col = first; col < first + Group; ++col) {
-            if (const size_t used = UsedRows(page, col)) {
-                const size_t top = size_t(TEditText::Index(col, 0));
-                std::memset(static_cast<void*>(&page.Cells[top]), 0, used * sizeof(TXChar));
-                std::memset(static_cast<void*>(&page.Overlay[top]), 0, used * sizeof(TXOverlay));
-            }
+        for (int col = first; col < std::min(first + Group, oldCols); ++col) {
+            const size_t top = size_t(TEditText::Index(col, 0));
+            std::memset(static_cast<void*>(&page.Cells[top]), 0, oldRows * sizeof(TXChar));
+            std::memset(static_cast<void*>(&page.Overlay[top]), 0, oldRows * sizeof(TXOverlay));
         }
         for (int row = 0; row < rows; ++row) {
             uint32_t k = next[size_t(row)];
@@ -191,12 +196,15 @@ void ModelToPage(const TWorksheetModel& model, TEditText& page) {
                 const size_t i = size_t(TEditText::Index(list[k].Col, row));
                 page.Cells[i] = list[k].Cell;
                 page.Overlay[i] = list[k].Over;
+                lastCol = std::max(lastCol, list[k].Col);
             }
             next[size_t(row)] = k;
         }
     }
-    page.UsedCol = model.UsedCol;
-    page.UsedRow = model.UsedRow;
+    // The model's extents, raised to its cells should a model built in code say less, so that
+    // the page's extents keep covering everything on it.
+    page.UsedCol = std::max(model.UsedCol, lastCol);
+    page.UsedRow = std::max(model.UsedRow, rows - 1);
     page.PageLocked = model.Settings.PageLocked;
     // A model built in code may carry any cursor; the page must never get one off the grid.
     page.CursorCol = std::clamp(model.Settings.CursorCol, 0, PageCols - 1);

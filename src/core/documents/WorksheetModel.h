@@ -213,8 +213,9 @@ void ComputeExtents(TWorksheetModel& model);
 // The used cells of the page (all of them, whatever the page's UsedCol and UsedRow say) into
 // the cell list; the page lock, the cursor and the extents travel with them.
 void PageToModel(const TEditText& page, TWorksheetModel& model);
-// The page takes the model: it is emptied where it held anything, the listed cells are
-// written, the page set to 256 x 256 and the extents taken from the model.
+// The page takes the model: it is emptied within its extents (which cover every cell it holds),
+// the listed cells are written, the page set to 256 x 256 and the extents taken from the model,
+// raised to cover its cells.
 void ModelToPage(const TWorksheetModel& model, TEditText& page);
 
 } // namespace quorbel

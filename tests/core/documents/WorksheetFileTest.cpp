@@ -392,10 +392,18 @@ TEST_F(WorksheetFileTest, APageTakingAModelKeepsNothingOfWhatItHeld) {
             page->Cell(col, row).Ch = 'o';
     page->Over(250, 3).CoverMask = 0x02; // overlay only
     page->Over(3, 254).LockFlags = LockUnlocked;
-    page->UsedCol = 0;
-    page->UsedRow = 0;
+    // As the page's own writes would leave them.
+    page->RaiseExtents(255, 255);
 
+    // A model built in code may say less than its cells: the page's extents still cover them,
+    // so that the next model taken clears them too.
     auto model = std::make_unique<TWorksheetModel>();
+    model->Entry(9, 60).Cell.Ch = 'x';
+    ModelToPage(*model, *page);
+    EXPECT_EQ(page->UsedCol, 9);
+    EXPECT_EQ(page->UsedRow, 60);
+
+    model = std::make_unique<TWorksheetModel>();
     model->Entry(1, 1).Cell.Ch = 'n';
     model->Entry(2, 40).Over.CoverMask = 0x04;
     model->UsedCol = 2;
