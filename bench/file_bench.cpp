@@ -113,11 +113,11 @@ BENCHMARK(BM_Save)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecon
 
 // What opening a worksheet does with the file's bytes, up to the page ready: the records read
 // and checked, the cell list inflated straight into the model's list, the extents made exact,
-// and the page taking the model (the part it used before cleared, the listed cells written),
-// into a page that holds the previous load, as when one file is opened after another. Not
-// included: reading the file from disk, and the settings, boxes and program pages (the pages
-// measured have none). The peer, BM_ZlibInflate, is zlib inflating the same cell list into a
-// buffer it already has.
+// and the page taking the model (the rectangle of its extents cleared, the listed cells
+// written), into a page that holds the previous load, as when one file is opened after another.
+// Not included: reading the file from disk, and the settings, boxes and program pages (the
+// pages measured have none). The peer, BM_ZlibInflate, is zlib inflating the same cell list
+// into a buffer it already has.
 void BM_Load(benchmark::State& s) {
     TFileBench& b = Page(s.range(0) != 0);
     TSilentFeedback feedback;
@@ -139,7 +139,7 @@ void BM_Load(benchmark::State& s) {
 BENCHMARK(BM_Load)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The read alone, bytes to a checked model, without making the extents exact or the page
-// taking it: what BM_Load measured before it went up to the page ready.
+// taking it: the part of BM_Load that the file's records and zlib decide.
 void BM_Read(benchmark::State& s) {
     TFileBench& b = Page(s.range(0) != 0);
     TWorksheetModel model;
