@@ -61,6 +61,14 @@ void NormaliseCells(std::vector<TCellEntry>& cells) {
     cells.resize(kept);
 }
 
+const std::vector<TCellEntry>& OrderedCells(const std::vector<TCellEntry>& cells,
+                                            std::vector<TCellEntry>& scratch) {
+    if (CellsInOrder(cells)) return cells;
+    scratch = cells;
+    NormaliseCells(scratch);
+    return scratch;
+}
+
 void BoundBoxRecord(TBoxRecord& r) {
     auto bound = [](int32_t& v, int32_t limit, int32_t low) { v = std::clamp(v, low, limit); };
     bound(r.AnchorCol, MaxBoxAnchorCell, -MaxBoxAnchorCell);
@@ -154,22 +162,11 @@ void ModelToPage(const TWorksheetModel& model, TEditText& page) {
     assert(page.ExtentsCover());
     const int oldCols = std::clamp(page.UsedCol, 0, PageCols - 1) + 1;
     const size_t oldRows = size_t(std::clamp(page.UsedRow, 0, PageRows - 1) + 1);
-    const std::vector<TCellEntry>* cells = &model.CellList;
-    int64_t last = -1;
-    bool ordered = true;
-    for (const TCellEntry& e : *cells) {
-        ordered = ordered && TEditText::InPage(e.Col, e.Row) && e.Key() > last;
-        last = e.Key();
-    }
     // A model built in code may list places in any order, more than once or off the page.
-    std::vector<TCellEntry> inOrder;
-    if (!ordered) {
-        inOrder = model.CellList;
-        NormaliseCells(inOrder);
-        cells = &inOrder;
-    }
-    const TCellEntry* list = cells->data();
-    const uint32_t count = uint32_t(cells->size());
+    std::vector<TCellEntry> scratch;
+    const std::vector<TCellEntry>& cells = OrderedCells(model.CellList, scratch);
+    const TCellEntry* list = cells.data();
+    const uint32_t count = uint32_t(cells.size());
     std::array<uint32_t, PageRows + 1> rowStart;
     uint32_t at = 0;
     for (int row = 0; row <= PageRows; ++row) {

@@ -204,6 +204,9 @@ struct TWorksheetModel {
 bool CellsInOrder(const std::vector<TCellEntry>& cells);
 // Puts a cell list in that order: the last entry of each place wins, empty ones are dropped.
 void NormaliseCells(std::vector<TCellEntry>& cells);
+// The cell list in that order: cells itself when it is, else scratch made an ordered copy.
+const std::vector<TCellEntry>& OrderedCells(const std::vector<TCellEntry>& cells,
+                                            std::vector<TCellEntry>& scratch);
 
 // UsedCol and UsedRow exactly: the highest column and row with a non-zero byte in either
 // plane (0 on an empty page), as TEditText::ComputeUsedCol/Row count them. Puts the cell list

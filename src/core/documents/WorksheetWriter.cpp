@@ -77,15 +77,10 @@ bool Fits(size_t n) {
 bool TWriter::Grid(const TWorksheetModel& m, int level) {
     static_assert(sizeof(TCellEntry) == CellEntrySize &&
                   std::endian::native == std::endian::little);
-    std::vector<TCellEntry> ordered;
-    const std::vector<TCellEntry>* cells = &m.CellList;
-    if (!CellsInOrder(m.CellList)) {
-        ordered = m.CellList;
-        NormaliseCells(ordered);
-        cells = &ordered;
-    }
-    const TByteView list(reinterpret_cast<const uint8_t*>(cells->data()),
-                         cells->size() * CellEntrySize);
+    std::vector<TCellEntry> scratch;
+    const std::vector<TCellEntry>& cells = OrderedCells(m.CellList, scratch);
+    const TByteView list(reinterpret_cast<const uint8_t*>(cells.data()),
+                         cells.size() * CellEntrySize);
     Number("GRID3", int32_t(list.size()));
     if (list.empty()) return true;
     if (!Deflate(list, level, out_)) return Refuse(TFileError::CannotWrite);

@@ -119,8 +119,8 @@ struct TProCalc::TQuick {
 // for reals that are the same or clearly apart read from the step's Holds.
 inline bool QuickRelation(double a, double b, const TProCalc::TQuick& q) {
     if (a == b) return (q.Holds & 4) != 0;
-    if (!(std::fabs(a - b) > 2e-13)) [[unlikely]]
-        return RealRelation(a, b, q.Op);
+    if (!(std::fabs(a - b) > ClearlyApart)) [[unlikely]]
+        return RealRelation(static_cast<long double>(a), static_cast<long double>(b), q.Op);
     return (q.Holds >> (a > b ? 1 : 0)) & 1;
 }
 

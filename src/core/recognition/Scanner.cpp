@@ -559,13 +559,13 @@ void TScanner::DetermineResultMode() {
     // The block's rectangle as the router found it, where asking again must give the same. The
     // blocks come in reading order; one whose start reads as no separator is passed over.
     const std::vector<TRoutedBlock>& blocks = router_.Blocks;
-    size_t i = nextBlock_;
-    while (i < blocks.size() && i < nextBlock_ + 16 && blocks[i].Start != pos_)
-        ++i;
-    if (i < blocks.size() && blocks[i].Start != pos_) i = blocks.size();
-    if (i < blocks.size()) nextBlock_ = i + 1;
-    if (i < blocks.size() && blocks[i].SameFromStart && !overlayWritten_) {
-        r = blocks[i].Rect;
+    const auto from = blocks.begin() + ptrdiff_t(std::min(nextBlock_, blocks.size()));
+    const auto to = blocks.begin() + ptrdiff_t(std::min(nextBlock_ + 16, blocks.size()));
+    const auto block =
+        std::find_if(from, to, [&](const TRoutedBlock& b) { return b.Start == pos_; });
+    if (block != to) nextBlock_ = size_t(block - blocks.begin()) + 1;
+    if (block != to && block->SameFromStart && !overlayWritten_) {
+        r = block->Rect;
         assert([&] {
             TRect again;
             return router_.BlockRect(pos_.Col, pos_.Row, again) && again == r;

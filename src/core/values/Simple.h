@@ -243,12 +243,16 @@ inline bool RealRelation(long double x, long double y, int relation) {
     return RelationHolds(c, equal, relation);
 }
 
-// The same rule for two doubles. A difference above 2e-13 in double precision is above 1e-13
-// in extended precision too (the two roundings of the exact difference lie within 2^-52 of
-// each other), so only pairs that close (or not numbers) need the extended difference.
+// A difference of two doubles above this in double precision is above 1e-13 in extended
+// precision too (the two roundings of the exact difference lie within 2^-52 of each other):
+// such reals are clearly apart, and only pairs closer than this (or not numbers) need the
+// extended difference.
+constexpr double ClearlyApart = 2e-13;
+
+// The same rule for two doubles.
 inline bool RealRelation(double x, double y, int relation) {
     if (x == y) return RelationHolds(0, true, relation);
-    if (!(std::fabs(x - y) > 2e-13))
+    if (!(std::fabs(x - y) > ClearlyApart))
         return RealRelation(static_cast<long double>(x), static_cast<long double>(y), relation);
     return RelationHolds(x > y ? 1 : -1, false, relation);
 }
